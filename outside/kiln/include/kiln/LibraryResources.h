@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kiln/Export.h"
+
+namespace Kiln {
+
+// One resource of a library file: a type name, a numeric id, its language and
+// code page, and its bytes.
+struct LibraryResource {
+  std::string type;
+  std::uint32_t id = 0;
+  std::uint16_t language = 0;
+  std::uint16_t codePage = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Reads every resource of the library file at `path` without loading it as
+// code: on Windows the resources of the PE file, elsewhere the ".kiln_rsrc"
+// section of the ELF file. Answers an empty list when the file has none and
+// nothing when it cannot be read as a library.
+KILN_API std::optional<std::vector<LibraryResource>> ReadLibraryResources(const std::string& path);
+
+}  // namespace Kiln

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs all tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+run_preset() {
+  local preset=$1
+  echo "== ${preset}: configure and build"
+  cmake --preset "${preset}" >/dev/null
+  cmake --build --preset "${preset}" -j "${jobs}"
+  echo "== ${preset}: tests"
+  ctest --preset "${preset}" -j "${jobs}"
+}
+
+run_preset default

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "entry/Entry.h"
+#include "entry/LibraryEntry.h"
+#include "kiln/Module.h"
+#include "marrow/config/ErrorManager.h"
+
+namespace {
+
+// An error manager that runs the request and then reports failure anyway.
+class FailingErrorManager : public marrow::config::ErrorManager {
+ public:
+  int RunGuarded(boost::function<void()> callable) override {
+    callable();
+    ++runs;
+    return kFailed;
+  }
+  int runs = 0;
+};
+
+TEST(Entry, AnswersTheDispatcherResult) {
+  void* record[1] = {nullptr};
+  EXPECT_EQ(xImportEntry(2, nullptr, nullptr, nullptr), 3);
+  EXPECT_EQ(xImportEntry(28, nullptr, nullptr, nullptr), 100);
+  EXPECT_EQ(xImportEntry(36, nullptr, nullptr, nullptr), 101);
+  EXPECT_EQ(xImportEntry(25, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(xImportEntry(46, nullptr, record, nullptr), 5);
+}
+
+TEST(Entry, AFailedGuardedRunAnswersFive) {
+  FailingErrorManager failing;
+  marrow::config::ErrorManager::Install(&failing);
+  EXPECT_EQ(xImportEntry(28, nullptr, nullptr, nullptr), 5);
+  marrow::config::ErrorManager::Install(nullptr);
+  EXPECT_EQ(failing.runs, 1);
+  EXPECT_EQ(xImportEntry(28, nullptr, nullptr, nullptr), 100);
+}
+
+TEST(Entry, TwoThreadsAtOnceEachGetTheirOwnAnswer) {
+  int wrong = 0;
+  auto run = [&wrong](std::int32_t selector, std::int32_t expected) {
+    for (int i = 0; i < 20000; ++i)
+      if (xImportEntry(selector, nullptr, nullptr, nullptr) != expected) ++wrong;
+  };
+  std::thread a(run, 28, 100), b(run, 36, 101);
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(LibraryEntry, DetachReleasesTheModuleObjectExactlyOnce) {
+  using ImporterVexel::gModule;
+  const long modules = Kiln::Module::LiveCount();
+  const long blocks = Kiln::Allocator::LiveBlocks();
+  void* self = reinterpret_cast<void*>(&ImporterVexel::LibraryEntry);
+
+  EXPECT_TRUE(ImporterVexel::LibraryEntry(self, ImporterVexel::kProcessAttach));
+  ASSERT_TRUE(gModule);
+  EXPECT_EQ(Kiln::Module::LiveCount(), modules + 1);
+  EXPECT_TRUE(ImporterVexel::LibraryEntry(self, ImporterVexel::kThreadAttach));
+  EXPECT_TRUE(ImporterVexel::LibraryEntry(self, ImporterVexel::kThreadDetach));
+  EXPECT_TRUE(ImporterVexel::LibraryEntry(self, ImporterVexel::kProcessDetach));
+  EXPECT_FALSE(gModule);
+  EXPECT_EQ(Kiln::Module::LiveCount(), modules);
+  EXPECT_EQ(Kiln::Allocator::LiveBlocks(), blocks);
+  // A second detach (as at global destruction) finds nothing to release.
+  ImporterVexel::ReleaseModuleObject(gModule);
+  EXPECT_EQ(Kiln::Module::LiveCount(), modules);
+}
+
+TEST(LibraryEntry, DetachLeavesAnotherHoldersObjectAlive) {
+  using ImporterVexel::gModule;
+  const long modules = Kiln::Module::LiveCount();
+  void* self = reinterpret_cast<void*>(&ImporterVexel::LibraryEntry);
+  ImporterVexel::LibraryEntry(self, ImporterVexel::kProcessAttach);
+  ImporterVexel::ModulePtr other = gModule;
+  ImporterVexel::LibraryEntry(self, ImporterVexel::kProcessDetach);
+  EXPECT_FALSE(gModule);
+  EXPECT_EQ(Kiln::Module::LiveCount(), modules + 1);
+  EXPECT_EQ(other.UseCount(), 1);
+  other.Release();
+  EXPECT_EQ(Kiln::Module::LiveCount(), modules);
+}
+
+TEST(LibraryEntry, AFailedCreationLeavesTheModuleEmptyAndRequestsStillRun) {
+  using ImporterVexel::gModule;
+  EXPECT_TRUE(ImporterVexel::LibraryEntry(nullptr, ImporterVexel::kProcessAttach));
+  EXPECT_FALSE(gModule);
+  EXPECT_EQ(xImportEntry(28, nullptr, nullptr, nullptr), 100);
+  EXPECT_TRUE(ImporterVexel::LibraryEntry(nullptr, ImporterVexel::kProcessDetach));
+}
+
+}  // namespace

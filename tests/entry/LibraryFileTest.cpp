@@ -1,0 +1,84 @@
+// Checks of the built module file, as a host sees it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "kiln/LibraryResources.h"
+#include "kiln/Module.h"
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+const char* kModulePath = VXM_MODULE_PATH;
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(LibraryFile, CarriesTheThreeResources) {
+  const auto resources = Kiln::ReadLibraryResources(kModulePath);
+  ASSERT_TRUE(resources.has_value());
+  struct Expected {
+    const char* type;
+    std::uint32_t id;
+    Bytes bytes;
+  } expected[] = {
+      {"IMPT", 1000, {0x00, 0x00, 0x20, 0x4D, 0x58, 0x56}},
+      {"TYPE", 1000, {0x00, 0x00, 0x54, 0x50, 0x4D, 0x49}},
+      {"TEXT", 10000, {0x76, 0x78, 0x6D, 0x00, 0x00}},
+  };
+  ASSERT_EQ(resources->size(), 3u);
+  for (const auto& e : expected) {
+    bool found = false;
+    for (const auto& r : *resources) {
+      if (r.type != e.type || r.id != e.id) continue;
+      found = true;
+      EXPECT_EQ(r.bytes, e.bytes) << e.type;
+      EXPECT_EQ(r.language, 1033) << e.type;
+      EXPECT_EQ(r.codePage, 1252) << e.type;
+    }
+    EXPECT_TRUE(found) << e.type;
+  }
+}
+
+TEST(LibraryFile, ReadingSomethingElseFailsCleanly) {
+  EXPECT_FALSE(Kiln::ReadLibraryResources(std::string(kModulePath) + ".missing").has_value());
+  const std::string junk = testing::TempDir() + "junk.so";
+  std::unique_ptr<FILE, int (*)(FILE*)>(std::fopen(junk.c_str(), "wb"), std::fclose);
+  EXPECT_FALSE(Kiln::ReadLibraryResources(junk).has_value());
+  std::remove(junk.c_str());
+}
+
+#if !defined(_WIN32)
+TEST(LibraryFile, ExportsOnlyTheEntryPoint) {
+  const std::string command = std::string("nm -D --defined-only '") + kModulePath + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  std::vector<std::string> symbols;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe.get())) {
+    std::string text(line);
+    const auto space = text.rfind(' ');
+    symbols.push_back(text.substr(space + 1, text.size() - space - 2));
+  }
+  EXPECT_EQ(symbols, std::vector<std::string>{"xImportEntry"});
+}
+
+TEST(LibraryFile, LoadsLikeAHostLoadsItAndReleasesItsModuleObjectOnUnload) {
+  const long modules = Kiln::Module::LiveCount();
+  void* library = dlopen(kModulePath, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  EXPECT_EQ(Kiln::Module::LiveCount(), modules + 1);
+  using Entry = std::int32_t (*)(std::int32_t, void*, void*, void*);
+  auto entry = reinterpret_cast<Entry>(dlsym(library, "xImportEntry"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(2, nullptr, nullptr, nullptr), 3);
+  EXPECT_EQ(entry(28, nullptr, nullptr, nullptr), 100);
+  dlclose(library);
+  EXPECT_EQ(Kiln::Module::LiveCount(), modules);
+}
+#endif
+
+}  // namespace

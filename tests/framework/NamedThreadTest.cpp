@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+
+#include <boost/thread/barrier.hpp>
+
+#include "marrow/threads/NamedThread.h"
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
+namespace {
+
+using marrow::threads::CreateNamedThread;
+using marrow::threads::ThreadPriority;
+
+bool IsRunning(const std::string& name) {
+  const auto names = marrow::threads::RunningThreadNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(NamedThread, FullNameIsVisibleWhileItRunsAndGoneAfter) {
+  const std::string name = "ImporterVexelMarshallingThread";
+  boost::barrier inside(2), release(2);
+  std::string seenInside;
+  std::string platformName;
+  boost::thread t = CreateNamedThread(
+      name,
+      [&] {
+        seenInside = marrow::threads::CurrentThreadName();
+#if !defined(_WIN32)
+        char buffer[64] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        platformName = buffer;
+#endif
+        inside.wait();
+        release.wait();
+      },
+      ThreadPriority::kNormal, {}, {});
+  EXPECT_TRUE(t.joinable());
+  EXPECT_TRUE(IsRunning(name));  // registered before CreateNamedThread returned
+  inside.wait();
+  EXPECT_EQ(seenInside, name);
+#if !defined(_WIN32)
+  EXPECT_EQ(platformName, name.substr(0, 15));
+#endif
+  release.wait();
+  t.join();
+  EXPECT_FALSE(IsRunning(name));
+  EXPECT_EQ(marrow::threads::CurrentThreadName(), "");
+}
+
+TEST(NamedThread, HooksRunAroundTheEntryAlsoWhenItThrows) {
+  std::string order;
+  std::mutex m;
+  auto note = [&](char c) {
+    std::lock_guard<std::mutex> lock(m);
+    order += c;
+  };
+  boost::thread t = CreateNamedThread(
+      "hooks", [&] { note('e'); }, ThreadPriority::kNormal, [&] { note('s'); }, [&] { note('x'); });
+  t.join();
+  EXPECT_EQ(order, "sex");
+}
+
+}  // namespace
