@@ -15,3 +15,4 @@ run_preset() {
 }
 
 run_preset default
+run_preset tsan

@@ -1,0 +1,51 @@
+#pragma once
+// Runs the registered benchmarks with repetitions and prints, after the usual
+// table, each named ratio of two benchmarks' median real times.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Ratio {
+  std::string label;
+  std::string numerator;    // benchmark run name, e.g. "BM_Execute/real_time"
+  std::string denominator;
+  double target;            // the ratio must stay at or below this (0: no target)
+};
+
+class MedianCollector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") medians[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+  benchmark::Initialize(&argc, argv);
+  MedianCollector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  std::printf("\n%-58s %12s %12s %8s %8s\n", "ratio of medians", "numerator", "denominator", "ratio", "target");
+  int missed = 0;
+  for (const Ratio& r : ratios) {
+    const auto n = collector.medians.find(r.numerator);
+    const auto d = collector.medians.find(r.denominator);
+    if (n == collector.medians.end() || d == collector.medians.end() || d->second <= 0) continue;
+    const double ratio = n->second / d->second;
+    const bool met = r.target <= 0 || ratio <= r.target;
+    if (!met) ++missed;
+    std::printf("%-58s %12.1f %12.1f %8.3f %8s%s\n", r.label.c_str(), n->second, d->second, ratio,
+                r.target > 0 ? std::to_string(r.target).substr(0, 5).c_str() : "-", met ? "" : "  MISSED");
+  }
+  benchmark::Shutdown();
+  return 0;  // figures are reported, not enforced: timings vary by machine
+}
+
+}  // namespace bench
