@@ -1,0 +1,80 @@
+#pragma once
+// A loaded VXM movie: stage size, timing, background and shapes with their
+// keyframed placement.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vexel {
+
+struct Colour {
+  double r = 0, g = 0, b = 0, a = 1;  // 0..1, straight alpha
+};
+
+struct Keyframe {
+  std::int32_t frame = 0;
+  double x = 0, y = 0;
+  double rotation = 0;  // degrees, clockwise on screen
+  double scale = 1;
+  double opacity = 1;
+};
+
+struct PathCommand {
+  char op = 'M';  // M, L, C or Z
+  double p[6] = {};
+};
+
+struct Shape {
+  enum class Kind { kRect, kEllipse, kPath } kind = Kind::kRect;
+  double width = 0, height = 0;  // rect: from (0,0) to (width,height)
+  double rx = 0, ry = 0;         // ellipse: centred on (0,0)
+  std::vector<PathCommand> path;
+  Colour fill;
+  bool hasStroke = false;
+  Colour stroke;
+  double strokeWidth = 1;
+  std::vector<Keyframe> keyframes;  // sorted by frame, at least one
+
+  // The placement at `frame`, interpolated linearly between keyframes.
+  Keyframe At(std::int32_t frame) const;
+};
+
+struct Movie {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  double frameRate = 0;
+  std::int32_t frameCount = 0;
+  Colour background;
+  std::vector<Shape> shapes;
+};
+
+inline constexpr std::int32_t kMaxStageSize = 16384;
+inline constexpr std::int32_t kMaxFrameCount = 10000000;
+inline constexpr double kMaxFrameRate = 1000;
+inline constexpr std::size_t kMaxFileBytes = 64u << 20;
+inline constexpr std::size_t kMaxShapes = 100000;
+inline constexpr std::size_t kMaxPathCommands = 1000000;
+inline constexpr std::size_t kMaxKeyframes = 1000000;
+inline constexpr int kMaxNesting = 32;
+
+// Why a movie could not be loaded.
+enum class LoadError : std::int32_t {
+  kNone = 0,
+  kMissing = 10,       // no such file
+  kUnreadable = 11,    // the file exists but cannot be read
+  kMalformed = 12,     // not JSON, or not a VXM movie as JSON
+  kVersion = 13,       // an unknown format version
+  kOutOfRange = 14,    // a size, count or rate outside what the engine accepts
+};
+
+struct LoadResult {
+  LoadError error = LoadError::kNone;
+  std::string message;
+};
+
+// Parses movie text. Never throws; on failure `movie` is unspecified.
+LoadResult ParseMovie(const std::string& text, Movie& movie);
+// Reads and parses the file at `path`.
+LoadResult LoadMovieFile(const std::string& path, Movie& movie);
+
+}  // namespace vexel

@@ -1,0 +1,106 @@
+#include <cairo.h>
+
+#include <cmath>
+
+#include "Player.h"
+
+namespace vexel {
+
+Camera DecodeCamera(const VPMatrix& m, std::int32_t quality) {
+  const double s = double(1 << quality);
+  auto linear = [s](std::int32_t v) { return double(v) / 65536.0 * 20.0 / s; };
+  auto translation = [s](std::int32_t v) { return double(v) * s / 16.0; };
+  Camera c;
+  c.m00 = linear(m.a);
+  c.m01 = linear(m.b);
+  c.m10 = linear(m.c);
+  c.m11 = linear(m.d);
+  c.m20 = translation(m.tx);
+  c.m21 = translation(m.ty);
+  return c;
+}
+
+namespace {
+
+void SetSource(cairo_t* cr, const Colour& c, double opacity) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * opacity); }
+
+void TraceShape(cairo_t* cr, const Shape& shape) {
+  switch (shape.kind) {
+    case Shape::Kind::kRect:
+      cairo_rectangle(cr, 0, 0, shape.width, shape.height);
+      break;
+    case Shape::Kind::kEllipse:
+      if (shape.rx <= 0 || shape.ry <= 0) return;
+      cairo_save(cr);
+      cairo_scale(cr, shape.rx, shape.ry);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);
+      break;
+    case Shape::Kind::kPath:
+      for (const PathCommand& c : shape.path) {
+        switch (c.op) {
+          case 'M': cairo_move_to(cr, c.p[0], c.p[1]); break;
+          case 'L': cairo_line_to(cr, c.p[0], c.p[1]); break;
+          case 'C': cairo_curve_to(cr, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]); break;
+          default: cairo_close_path(cr); break;
+        }
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+void DrawRegion(const Player& player, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) {
+  const VPBitmap& b = player.bitmap;
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(b.pixelData, CAIRO_FORMAT_ARGB32, b.width, b.height, b.rowBytes);
+  cairo_t* cr = cairo_create(surface);
+  cairo_rectangle(cr, left, top, right - left, bottom - top);
+  cairo_clip(cr);
+  cairo_set_antialias(cr, player.quality > 0 ? CAIRO_ANTIALIAS_GOOD : CAIRO_ANTIALIAS_NONE);
+
+  const Movie& movie = player.movie;
+  if (!player.transparentBackground) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    SetSource(cr, movie.background, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
+  const Camera& c = player.camera;
+  const double determinant = c.m00 * c.m11 - c.m01 * c.m10;
+  if (!(std::isfinite(determinant) && std::isfinite(c.m20) && std::isfinite(c.m21)) || determinant == 0) {
+    // A camera that flattens the stage shows nothing of it.
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return;
+  }
+  cairo_matrix_t camera;
+  cairo_matrix_init(&camera, c.m00, c.m01, c.m10, c.m11, c.m20, c.m21);
+  for (const Shape& shape : movie.shapes) {
+    const Keyframe k = shape.At(player.currentFrame);
+    if (k.opacity <= 0 || k.scale == 0) continue;
+    cairo_save(cr);
+    cairo_transform(cr, &camera);
+    cairo_translate(cr, k.x, k.y);
+    cairo_rotate(cr, k.rotation * M_PI / 180.0);
+    cairo_scale(cr, k.scale, k.scale);
+    cairo_new_path(cr);
+    TraceShape(cr, shape);
+    SetSource(cr, shape.fill, k.opacity);
+    if (shape.hasStroke && shape.strokeWidth > 0) {
+      cairo_fill_preserve(cr);
+      SetSource(cr, shape.stroke, k.opacity);
+      cairo_set_line_width(cr, shape.strokeWidth);
+      cairo_stroke(cr);
+    } else {
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace vexel

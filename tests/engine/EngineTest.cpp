@@ -1,0 +1,199 @@
+#include <cmath>
+#include <thread>
+
+#include "EngineHarness.h"
+#include "support/TempMovie.h"
+
+namespace {
+
+using engine_test::Bitmap;
+using engine_test::Engine;
+using testsupport::MovingSquareMovie;
+using testsupport::TempMovie;
+
+constexpr std::uint32_t kRed = 0xFFFF0000;    // premultiplied opaque red
+constexpr std::uint32_t kPrior = 0x11223344;  // what the bitmap held before
+
+// The camera the module would send for a scale and a translation at quality 2.
+VPMatrix CameraFor(double scale, double tx, double ty) {
+  const double s = 4;
+  return VPMatrix{std::int32_t(s * scale / 20 * 65536), 0, 0, std::int32_t(s * scale / 20 * 65536),
+                  std::int32_t(tx * 16 / s), std::int32_t(ty * 16 / s)};
+}
+
+// Whether the bitmap shows the red square over (left, top)-(right, bottom) in
+// bitmap pixels and the prior contents elsewhere, one pixel of edge excepted.
+void ExpectSquare(const Bitmap& b, double left, double top, double right, double bottom) {
+  int wrong = 0;
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      const double cx = x + 0.5, cy = y + 0.5;
+      const bool inside = cx > left + 1 && cx < right - 1 && cy > top + 1 && cy < bottom - 1;
+      const bool outside = cx < left - 1 || cx > right + 1 || cy < top - 1 || cy > bottom + 1;
+      if (inside && b.At(x, y) != kRed) ++wrong;
+      if (outside && b.At(x, y) != kPrior) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "square expected at " << left << ", " << top << " - " << right << ", " << bottom;
+}
+
+TEST_F(Engine, DrawsTheFrameItWasSentToOverPriorContents) {
+  TempMovie movie(MovingSquareMovie());
+  Bitmap* b = nullptr;
+  Open(movie.Path(), &b);
+  EXPECT_EQ(VPW_TotalFrames(&player), 11);
+  EXPECT_DOUBLE_EQ(VPW_GetFrameRate(&player), 10.0);
+  EXPECT_EQ(VPW_CurrentFrame(&player), 0);
+  for (int frame : {0, 5, 10}) {
+    std::fill(b->pixels.begin(), b->pixels.end(), kPrior);
+    ASSERT_EQ(VPW_GotoFrame(&player, frame), 0);
+    ASSERT_EQ(Draw(*b), 0);
+    const double x = 2.0 * frame;  // 0 to 20 over ten frames
+    ExpectSquare(*b, x, 5, x + 10, 15);
+  }
+}
+
+TEST_F(Engine, GoingPastTheEndStopsOnTheLastFrameAndNegativeFramesFail) {
+  TempMovie movie(MovingSquareMovie());
+  Open(movie.Path());
+  EXPECT_EQ(VPW_GotoFrame(&player, 50), 0);
+  EXPECT_EQ(VPW_CurrentFrame(&player), 10);
+  EXPECT_EQ(VPW_GotoFrame(&player, -1), vexel::control::kBadFrame);
+  EXPECT_EQ(VPW_CurrentFrame(&player), 10);
+}
+
+TEST_F(Engine, ACameraShowsFromTheNextGoToOnly) {
+  TempMovie movie(MovingSquareMovie(80, 60));
+  Bitmap* b = nullptr;
+  Open(movie.Path(), &b);
+  const VPMatrix camera = CameraFor(2, 4, 6);
+  ASSERT_EQ(VPW_SetCamera(&player, &camera), 0);
+  std::fill(b->pixels.begin(), b->pixels.end(), kPrior);
+  ASSERT_EQ(Draw(*b), 0);
+  ExpectSquare(*b, 0, 5, 10, 15);  // no go-to yet: the old camera
+
+  ASSERT_EQ(VPW_GotoFrame(&player, 0), 0);
+  std::fill(b->pixels.begin(), b->pixels.end(), kPrior);
+  ASSERT_EQ(Draw(*b), 0);
+  ExpectSquare(*b, 4, 16, 24, 36);  // (0,5)-(10,15) scaled by 2, moved by (4, 6)
+}
+
+TEST_F(Engine, DrawsOnlyTheRegionItIsGivenAndRefusesOthers) {
+  TempMovie movie(MovingSquareMovie(40, 30));
+  Bitmap* b = nullptr;
+  Open(movie.Path(), &b);
+  std::fill(b->pixels.begin(), b->pixels.end(), kPrior);
+  ASSERT_EQ(VPW_DrawScreen(&player, 0, 0, 10, 40), 0);  // top rows only
+  EXPECT_EQ(b->At(5, 7), kRed);
+  EXPECT_EQ(b->At(5, 12), kPrior);
+  EXPECT_EQ(VPW_DrawScreen(&player, 0, 0, 40, 30), vexel::control::kBadRegion);  // width and height swapped
+  EXPECT_EQ(VPW_DrawScreen(&player, -1, 0, 30, 40), vexel::control::kBadRegion);
+  EXPECT_FALSE(vexel::control::LastError().empty());
+}
+
+TEST_F(Engine, ChecksTheBitmapAndTheHostScreenSize) {
+  TempMovie movie(MovingSquareMovie());
+  Bitmap* b = nullptr;
+  Open(movie.Path(), &b);
+  VPBitmap bad = b->Descriptor();
+  bad.bitsPerComponent = 0;
+  EXPECT_EQ(VPW_SetBitmap(&player, &bad), vexel::control::kBadBitmap);
+  bad = b->Descriptor();
+  bad.rowBytes = 4;
+  EXPECT_EQ(VPW_SetBitmap(&player, &bad), vexel::control::kBadBitmap);
+  EXPECT_EQ(VPW_SetBitmap(&player, nullptr), vexel::control::kBadBitmap);
+
+  screen.width = 99;  // the host reports another size than the bitmap's
+  EXPECT_EQ(Draw(*b), vexel::control::kScreenMismatch);
+  screen.width = b->width;
+  EXPECT_EQ(Draw(*b), 0);
+  EXPECT_EQ(VPW_FreeBuffer(&player), 0);
+  EXPECT_EQ(Draw(*b), vexel::control::kNoBitmap);
+}
+
+TEST_F(Engine, UsesTheHostAllocatorForItsPlayers) {
+  const long before = engine_test::Allocations();
+  TempMovie movie(MovingSquareMovie());
+  Open(movie.Path());
+  EXPECT_EQ(engine_test::Allocations(), before + 1);
+  EXPECT_EQ(vexel::control::LivePlayers(), 1);
+  EXPECT_EQ(VPW_Destroy(&player), 0);
+  EXPECT_EQ(player.handle, nullptr);
+  EXPECT_EQ(engine_test::Allocations(), before);
+  EXPECT_EQ(vexel::control::LivePlayers(), 0);
+}
+
+TEST_F(Engine, CallsFromASecondThreadFailAndAreRecorded) {
+  TempMovie movie(MovingSquareMovie());
+  Open(movie.Path());  // this thread is now the engine's
+  const long before = vexel::control::WrongThreadCalls();
+  VPError fromOther = 0;
+  std::thread other([&] { fromOther = VPW_GotoFrame(&player, 3); });
+  other.join();
+  EXPECT_EQ(fromOther, vexel::control::kWrongThread);
+  EXPECT_EQ(vexel::control::WrongThreadCalls(), before + 1);
+  EXPECT_EQ(VPW_CurrentFrame(&player), 0);
+  const auto gotos = vexel::control::Calls("VPW_GotoFrame");
+  ASSERT_EQ(gotos.size(), 1u);
+  EXPECT_EQ(gotos[0].result, vexel::control::kWrongThread);
+  EXPECT_EQ(gotos[0].args, std::vector<std::int64_t>{3});
+}
+
+TEST_F(Engine, CallsBeforeInitializeFail) {
+  VPW_Shutdown();
+  EXPECT_EQ(VPW_NewWithCallbacks(&player, engine_test::Callbacks()), vexel::control::kNotInitialized);
+  ASSERT_EQ(VPW_Initialize(), 0);
+}
+
+TEST_F(Engine, ForcedFailuresHitTheChosenCall) {
+  TempMovie movie(MovingSquareMovie());
+  Open(movie.Path());
+  vexel::control::FailCall("VPW_GotoFrame", 77, 1, 1);
+  EXPECT_EQ(VPW_GotoFrame(&player, 1), 0);
+  EXPECT_EQ(VPW_GotoFrame(&player, 2), 77);
+  EXPECT_EQ(VPW_GotoFrame(&player, 3), 0);
+  EXPECT_EQ(VPW_CurrentFrame(&player), 3);
+}
+
+TEST_F(Engine, BadMoviesFailCleanlyWithAMessage) {
+  struct Case {
+    const char* name;
+    std::string text;
+    VPError error;
+  } cases[] = {
+      {"empty", "", 12},
+      {"truncated", MovingSquareMovie().substr(0, 60), 12},
+      {"not an object", "[1,2,3]", 12},
+      {"not json", "VXM1 binary", 12},
+      {"other format", R"({"format":"swf","version":1,"width":1,"height":1,"frameRate":1,"frameCount":1})", 12},
+      {"unknown version", R"({"format":"vxm","version":2,"width":1,"height":1,"frameRate":1,"frameCount":1})", 13},
+      {"zero width", R"({"format":"vxm","version":1,"width":0,"height":1,"frameRate":1,"frameCount":1})", 14},
+      {"huge height", R"({"format":"vxm","version":1,"width":1,"height":20000,"frameRate":1,"frameCount":1})", 14},
+      {"negative count", R"({"format":"vxm","version":1,"width":1,"height":1,"frameRate":1,"frameCount":-1})", 14},
+      {"negative rate", R"({"format":"vxm","version":1,"width":1,"height":1,"frameRate":-2,"frameCount":1})", 14},
+      {"rate too large for a number", R"({"format":"vxm","version":1,"width":1,"height":1,"frameRate":1e999,"frameCount":1})", 12},
+      {"rate too high", R"({"format":"vxm","version":1,"width":1,"height":1,"frameRate":5000,"frameCount":1})", 14},
+      {"deep nesting", std::string(5000, '[') + std::string(5000, ']'), 12},
+      {"missing member", R"({"format":"vxm","version":1,"width":1,"height":1,"frameCount":1})", 12},
+      {"bad shape", R"({"format":"vxm","version":1,"width":1,"height":1,"frameRate":1,"frameCount":1,
+                       "shapes":[{"type":"star","fill":"#fff","keyframes":[{"frame":0}]}]})", 12},
+      {"bad colour", R"({"format":"vxm","version":1,"width":1,"height":1,"frameRate":1,"frameCount":1,
+                       "shapes":[{"type":"rect","width":1,"height":1,"fill":"red","keyframes":[{"frame":0}]}]})", 12},
+      {"no keyframes", R"({"format":"vxm","version":1,"width":1,"height":1,"frameRate":1,"frameCount":1,
+                       "shapes":[{"type":"rect","width":1,"height":1,"fill":"#ff0000","keyframes":[]}]})", 12},
+  };
+  ASSERT_EQ(VPW_NewWithCallbacks(&player, engine_test::Callbacks()), 0);
+  for (const auto& c : cases) {
+    TempMovie movie(c.text, "bad");
+    EXPECT_EQ(VPW_LoadMovie(&player, 0, movie.Path().c_str(), true), c.error) << c.name;
+    EXPECT_NE(vexel::control::LastError().find(movie.Path()), std::string::npos) << c.name;
+  }
+  EXPECT_EQ(VPW_LoadMovie(&player, 0, "/no/such/movie.vxm", true), 10);
+  EXPECT_EQ(VPW_LoadMovie(&player, 0, testing::TempDir().c_str(), true), 11);  // a directory
+  EXPECT_EQ(VPW_LoadMovie(&player, 0, nullptr, true), vexel::control::kBadArgument);
+  std::int32_t w = -1, h = -1;
+  EXPECT_EQ(VPW_GetMovieBounds(&player, &w, &h), vexel::control::kNoMovie);
+  EXPECT_EQ(w, -1);
+}
+
+}  // namespace

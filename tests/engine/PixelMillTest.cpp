@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "PixelMill.h"
+
+namespace {
+
+// A 32-bit picture with a row stride that may exceed its width.
+struct Picture {
+  Picture(int w, int h, int strideExtra = 0) : width(w), height(h), rowBytes(w * 4 + strideExtra * 4) {
+    bytes.assign(std::size_t(rowBytes) * std::size_t(h), 0xEE);
+  }
+  std::uint8_t* Row(int y) { return bytes.data() + std::size_t(y) * std::size_t(rowBytes); }
+  std::uint8_t* Pixel(int x, int y) { return Row(y) + x * 4; }
+  void Set(int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a) {
+    std::uint8_t* p = Pixel(x, y);
+    p[0] = b, p[1] = g, p[2] = r, p[3] = a;
+  }
+  int width, height, rowBytes;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::int32_t Scale(Picture& src, Picture& dst, bool bottomUp = false) {
+  const std::uint8_t* start = bottomUp ? src.Row(src.height - 1) : src.Row(0);
+  return PM_ScaleConvert(start, bottomUp ? -src.rowBytes : src.rowBytes, src.width, src.height, 8, 0,
+                         dst.bytes.data(), dst.rowBytes, dst.width, dst.height, bottomUp ? 4100 : 4, 0, 4);
+}
+
+TEST(PixelMill, FillClearsTheAreaAndNothingBeyondIt) {
+  Picture p(3, 2, 2);
+  ASSERT_EQ(PM_FillWithTransparentBlack(p.bytes.data(), p.rowBytes, 3, 2, 4), 0);
+  for (int y = 0; y < 2; ++y) {
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(p.Row(y)[i], 0);
+    for (int i = 12; i < p.rowBytes; ++i) EXPECT_EQ(p.Row(y)[i], 0xEE);  // row padding untouched
+  }
+}
+
+// libyuv's fixed-point filters may round a component by one.
+TEST(PixelMill, UniformPicturesStayUniformAtEverySize) {
+  const std::pair<int, int> sizes[][2] = {
+      {{1, 1}, {1, 1}}, {{1, 1}, {5, 3}}, {{4, 4}, {2, 2}}, {{7, 3}, {2, 9}}, {{64, 48}, {1, 1}}, {{3, 3}, {3, 3}}};
+  for (const auto& s : sizes) {
+    Picture src(s[0].first, s[0].second, 1), dst(s[1].first, s[1].second, 3);
+    for (int y = 0; y < src.height; ++y)
+      for (int x = 0; x < src.width; ++x) src.Set(x, y, 10, 20, 30, 200);
+    ASSERT_EQ(Scale(src, dst), 0);
+    int wrong = 0;
+    for (int y = 0; y < dst.height; ++y) {
+      for (int x = 0; x < dst.width; ++x) {
+        const std::uint8_t* p = dst.Pixel(x, y);
+        if (std::abs(p[0] - 10) > 1 || std::abs(p[1] - 20) > 1 || std::abs(p[2] - 30) > 1 || std::abs(p[3] - 200) > 2)
+          ++wrong;
+      }
+      EXPECT_EQ(dst.Row(y)[dst.width * 4], 0xEE);  // stride padding untouched
+    }
+    EXPECT_EQ(wrong, 0) << s[0].first << "x" << s[0].second << " -> " << s[1].first << "x" << s[1].second;
+  }
+}
+
+TEST(PixelMill, SameSizeCopiesExactlyAndBottomUpSourcesFlip) {
+  Picture src(3, 2), same(3, 2), flipped(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) src.Set(x, y, std::uint8_t(x), std::uint8_t(y), 7, 255);
+  ASSERT_EQ(Scale(src, same), 0);
+  EXPECT_EQ(same.bytes, src.bytes);
+  ASSERT_EQ(Scale(src, flipped, true), 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(flipped.Pixel(x, y)[1], 1 - y) << x << "," << y;
+}
+
+TEST(PixelMill, DownscaleByTwoAveragesEachBlock) {
+  Picture src(4, 2), dst(2, 1);
+  // Left block: black and white columns; right block: all 100.
+  for (int y = 0; y < 2; ++y) {
+    src.Set(0, y, 0, 0, 0, 0);
+    src.Set(1, y, 200, 200, 200, 200);
+    src.Set(2, y, 100, 100, 100, 100);
+    src.Set(3, y, 100, 100, 100, 100);
+  }
+  ASSERT_EQ(Scale(src, dst), 0);
+  EXPECT_NEAR(dst.Pixel(0, 0)[0], 100, 1);
+  EXPECT_NEAR(dst.Pixel(0, 0)[3], 100, 1);
+  EXPECT_EQ(dst.Pixel(1, 0)[2], 100);
+}
+
+TEST(PixelMill, RefusesBadArgumentsAndTouchesNothing) {
+  Picture src(4, 4), dst(4, 4);
+  const std::vector<std::uint8_t> untouched = dst.bytes;
+  const std::uint8_t* s = src.bytes.data();
+  std::uint8_t* d = dst.bytes.data();
+  EXPECT_NE(PM_ScaleConvert(nullptr, 16, 4, 4, 8, 0, d, 16, 4, 4, 4, 0, 4), 0);
+  EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 8, 0, nullptr, 16, 4, 4, 4, 0, 4), 0);
+  EXPECT_NE(PM_ScaleConvert(s, 12, 4, 4, 8, 0, d, 16, 4, 4, 4, 0, 4), 0);   // source rows too short
+  EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 8, 0, d, 8, 4, 4, 4, 0, 4), 0);    // destination rows too short
+  EXPECT_NE(PM_ScaleConvert(s, 16, 0, 4, 8, 0, d, 16, 4, 4, 4, 0, 4), 0);   // empty source
+  EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 8, 0, d, 16, -4, 4, 4, 0, 4), 0);  // negative size
+  EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 16, 0, d, 16, 4, 4, 4, 0, 4), 0);  // unknown source format
+  EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 8, 0, d, 16, 4, 4, 4100, 0, 4), 0);  // flip flag with top-down rows
+  EXPECT_NE(PM_FillWithTransparentBlack(d, 8, 4, 4, 4), 0);
+  EXPECT_NE(PM_FillWithTransparentBlack(nullptr, 16, 4, 4, 4), 0);
+  EXPECT_EQ(dst.bytes, untouched);
+}
+
+}  // namespace
