@@ -12,7 +12,7 @@ namespace bench {
 
 struct Ratio {
   std::string label;
-  std::string numerator;    // benchmark run name, e.g. "BM_Execute/real_time"
+  std::string numerator;    // function name, then "/args" and "/threads:N" if any
   std::string denominator;
   double target;            // the ratio must stay at or below this (0: no target)
 };
@@ -21,7 +21,11 @@ class MedianCollector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.aggregate_name == "median") medians[run.run_name.str()] = run.GetAdjustedRealTime();
+      if (run.aggregate_name != "median") continue;
+      std::string key = run.run_name.function_name;
+      if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
+      if (!run.run_name.threads.empty()) key += "/" + run.run_name.threads;
+      medians[key] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -62,8 +62,8 @@ BENCHMARK(BM_PingPongFloor)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly
 int main(int argc, char** argv) {
   return bench::RunWithRatios(
       argc, argv,
-      {{"Execute round trip / handover floor", "BM_Execute/min_time:0.200/repeats:9/real_time",
-        "BM_PingPongFloor/min_time:0.200/repeats:9/real_time", 1.15},
-       {"Execute per job, 4 contending submitters / floor", "BM_Execute/min_time:0.200/repeats:9/real_time/threads:4",
-        "BM_PingPongFloor/min_time:0.200/repeats:9/real_time", 0}});
+      {{"Execute round trip / handover floor", "BM_Execute",
+        "BM_PingPongFloor", 1.15},
+       {"Execute per job, 4 contending submitters / floor", "BM_Execute/threads:4",
+        "BM_PingPongFloor", 0}});
 }

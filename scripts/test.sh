@@ -16,3 +16,4 @@ run_preset() {
 
 run_preset default
 run_preset tsan
+bash scripts/fuzz.sh

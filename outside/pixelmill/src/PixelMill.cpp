@@ -3,7 +3,6 @@
 // pixels stay premultiplied.
 #include "PixelMill.h"
 
-#include <libyuv/planar_functions.h>
 #include <libyuv/scale_argb.h>
 
 #include <cstdint>
@@ -72,7 +71,15 @@ extern "C" std::int32_t PM_ScaleConvert(const std::uint8_t* source, std::int32_t
     height = -sourceHeight;
   }
   if (sourceWidth == destWidth && sourceHeight == destHeight) {
-    return libyuv::ARGBCopy(top, stride, dest, destRowBytes, destWidth, height) == 0 ? 0 : kBadArgument;
+    const std::size_t rowLength = std::size_t(destWidth) * 4;
+    if (sourceRowBytes == destRowBytes && std::size_t(destRowBytes) == rowLength) {
+      std::memcpy(dest, source, rowLength * std::size_t(destHeight));  // one block: no padding, same order
+      return 0;
+    }
+    for (std::int32_t y = 0; y < destHeight; ++y) {
+      std::memcpy(dest + std::int64_t(y) * destRowBytes, source + std::int64_t(y) * sourceRowBytes, rowLength);
+    }
+    return 0;
   }
   return libyuv::ARGBScale(top, stride, sourceWidth, height, dest, destRowBytes, destWidth, destHeight,
                            FilterOf(flags)) == 0
