@@ -1,0 +1,24 @@
+#pragma once
+// Composing the caller's transform and handing it to the engine as a camera.
+#include <cstdint>
+
+#include "VexelPlayer.h"
+
+namespace ImporterVexel {
+
+// 3 × 3, row-major; a point is the row vector (x, y, 1) times the matrix.
+struct CameraMatrix {
+  double m[3][3];
+};
+
+// Replaces `left` with left × right and answers it.
+CameraMatrix& MultiplyMatrix(CameraMatrix& left, const CameraMatrix& right);
+
+// Gives the engine the camera `matrix` in its fixed-point form at the
+// player's quality. Reads [0][0], [0][1], [1][0], [1][1], [2][0], [2][1].
+void SetCameraMatrix(VPP* player, const CameraMatrix& matrix);
+
+// The value truncated toward zero, saturated to the 32-bit range; NaN gives 0.
+std::int32_t TruncateToInt32(double value);
+
+}  // namespace ImporterVexel

@@ -1,0 +1,31 @@
+#include "playerhost/DebugSetting.h"
+
+#include "dispatch/ResultCodes.h"
+#include "importer/IVException.h"
+#include "marrow/UTF16StringStream.h"
+#include "marrow/utility/UTFConversion.h"
+
+namespace ImporterVexel {
+
+bool GetDebugBool(marrow::debug::DebugDatabase& database, const marrow::UTF8String& key, const bool& defaultValue) {
+  marrow::oUTF16StringStream defaultText;
+  defaultText.exceptions(std::ios::badbit);
+  defaultText.setf(std::ios::boolalpha);
+  defaultText << defaultValue;
+  const marrow::UTF8String entry = database.GetEntry(key, marrow::utility::UTF16to8(defaultText.str()));
+  marrow::iUTF16StringStream in(marrow::utility::UTF8to16(entry));
+  in.setf(std::ios::boolalpha);
+  bool value = false;
+  in >> value;
+  if (in.fail() || in.bad()) return false;
+  return value;
+}
+
+void CheckForcedMemoryError(std::int32_t frame) {
+  const marrow::UTF8String key(reinterpret_cast<const marrow::UTF8Char*>(kForceMemErrorKey));
+  if (GetDebugBool(marrow::debug::DebugDatabase::Instance(), key, false) && frame % 10 == 0) {
+    throw IVException(result::kMemoryFailure);
+  }
+}
+
+}  // namespace ImporterVexel
