@@ -1,20 +1,40 @@
 #include "importer/ImporterVexel.h"
 
+#include "executor/MarshalledCalls.h"
+
 namespace ImporterVexel {
 
-ImporterVexel::ImporterVexel() = default;
-ImporterVexel::~ImporterVexel() = default;
+ImporterVexel::ImporterVexel()
+    : releasing(false),
+      fileKey(0),
+      fileSubKey(0),
+      pixelAspectNum(1),
+      pixelAspectDen(1),
+      ticksPerFrame(0),
+      timeSuite(nullptr),
+      tpixCacheSuite(nullptr),
+      tpixCreatorSuite(nullptr),
+      tpixSuite(nullptr),
+      frameCount(0),
+      frameRate(0.0),
+      movieLoaded(false),
+      frameWidth(0),
+      frameHeight(0) {}
 
-std::int32_t ImporterVexel::Initialize(InitRecord*) { return result::kUnsupported; }
-std::int32_t ImporterVexel::Shutdown() { return result::kUnsupported; }
-std::int32_t ImporterVexel::DescribeFormat(Kiln::Module*, std::int32_t, FormatRecord*) { return result::kUnsupported; }
-std::int32_t ImporterVexel::DescribePixelFormat(std::int32_t, std::uint32_t*) { return result::kUnsupported; }
-std::int32_t ImporterVexel::OpenFile(void*, OpenRecord*) { return result::kUnsupported; }
-std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord*) { return result::kUnsupported; }
-std::int32_t ImporterVexel::PreferredFrameSize(FrameSizeRecord*) { return result::kUnsupported; }
-std::int32_t ImporterVexel::ReleaseFile() { return result::kUnsupported; }
-std::int32_t ImporterVexel::CloseFile() { return result::kUnsupported; }
-std::int32_t ImporterVexel::RenderByTime(RenderByTimeRecord*) { return result::kUnsupported; }
-std::int32_t ImporterVexel::RenderIntoBuffer(RenderIntoBufferRecord*) { return result::kUnsupported; }
+ImporterVexel::~ImporterVexel() {
+  if (!movieLoaded) return;
+  try {
+    MarshalDestroyPlayer(&playerHost);
+  } catch (const IVException&) {
+    // The instance goes away in any case.
+  }
+  movieLoaded = false;
+}
+
+std::int32_t ImporterVexel::ClampFrame(std::int64_t frame) const {
+  if (frame >= frameCount) frame = std::int64_t(frameCount) - 1;
+  if (frame < 0) frame = 0;
+  return static_cast<std::int32_t>(frame);
+}
 
 }  // namespace ImporterVexel

@@ -1,10 +1,20 @@
 #pragma once
 // One importer instance per file the host opens, and the module-wide handlers.
+// Every handler turns an IVException into its code; other exceptions are the
+// dispatcher's.
+#include <atomic>
 #include <cstdint>
 
 #include "dispatch/TsImportModule.h"
+#include "importer/IVException.h"
+#include "kiln/File.h"
+#include "platform/hostrecords/Suites.h"
+#include "playerhost/KinetraHostApp.h"
 
 namespace ImporterVexel {
+
+inline constexpr std::uint32_t kFileTypeVXM = 0x56584D20;  // 'VXM '
+inline constexpr std::uint32_t kPixelFormatBGRA = 0x61726762;  // bytes b, g, r, a
 
 class ImporterVexel : public TsImportModule<ImporterVexel> {
  public:
@@ -23,6 +33,31 @@ class ImporterVexel : public TsImportModule<ImporterVexel> {
   std::int32_t CloseFile();
   std::int32_t RenderByTime(RenderByTimeRecord* record);
   std::int32_t RenderIntoBuffer(RenderIntoBufferRecord* record);
+
+ private:
+  void AcquireSuites();
+  std::int32_t DeliverThroughCache(void** frameSlot, std::int32_t frame, std::int32_t width, std::int32_t height);
+  std::int32_t ClampFrame(std::int64_t frame) const;
+
+  std::atomic<bool> releasing;
+  std::int32_t fileKey;
+  std::int32_t fileSubKey;
+  std::int32_t pixelAspectNum;
+  std::int32_t pixelAspectDen;
+  std::int64_t ticksPerFrame;
+  const TimeSuite* timeSuite;
+  const TPixCacheSuite* tpixCacheSuite;
+  const TPixCreatorSuite* tpixCreatorSuite;
+  const TPixSuite* tpixSuite;
+  KinetraHostApp playerHost;
+  std::int32_t frameCount;
+  double frameRate;
+  bool movieLoaded;
+  // Render by time stores a new size while describe file may read it; each
+  // reads the pair as it finds it.
+  std::atomic<std::int32_t> frameWidth;
+  std::atomic<std::int32_t> frameHeight;
+  Kiln::File file;
 };
 
 }  // namespace ImporterVexel

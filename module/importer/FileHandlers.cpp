@@ -1,0 +1,146 @@
+// Open file (39), describe file (37), preferred frame size (45), release file
+// handle (8) and close file (9).
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "executor/MarshalledCalls.h"
+#include "importer/ImporterVexel.h"
+#include "kiln/StringConversion.h"
+#include "playerhost/Camera.h"
+
+namespace ImporterVexel {
+namespace {
+
+marrow::UTF16String PathOf(const OpenRecord* record) {
+  return record->path ? marrow::UTF16String(record->path) : marrow::UTF16String();
+}
+
+std::int64_t TruncateToInt64(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+void ImporterVexel::AcquireSuites() {
+  const HostServicesRecord* services = stdParms ? stdParms->hostServices : nullptr;
+  const UtilityFunctionTable* utilities = services ? services->utilityFuncs : nullptr;
+  if (!utilities || !utilities->GetSuiteAccess) return;
+  const SuiteAccessRecord* access = utilities->GetSuiteAccess();
+  if (!access || !access->AcquireSuite) return;
+  auto acquire = [access](const char* name, std::int32_t version, auto& member) {
+    const void* suite = member;
+    access->AcquireSuite(name, version, &suite);
+    member = static_cast<std::remove_reference_t<decltype(member)>>(suite);
+  };
+  acquire(kTPixCreatorSuiteName, kTPixCreatorSuiteVersion, tpixCreatorSuite);
+  acquire(kTPixSuiteName, kTPixSuiteVersion, tpixSuite);
+  acquire(kTPixCacheSuiteName, kTPixCacheSuiteVersion, tpixCacheSuite);
+  acquire(kTimeSuiteName, kTimeSuiteVersion, timeSuite);
+}
+
+std::int32_t ImporterVexel::OpenFile(void* fileHandleVariable, OpenRecord* record) {
+  if (!record) return result::kGeneralFailure;
+  try {
+    AcquireSuites();
+    if (!movieLoaded) {
+      frameWidth = 0;
+      frameHeight = 0;
+      const std::string path = Kiln::MakeStdString(PathOf(record));
+      std::int32_t width = 0, height = 0;
+      try {
+        MarshalOpenMovie(&playerHost, record->fileKey, path.c_str(), width, height, pixelAspectNum, pixelAspectDen);
+      } catch (const IVException&) {
+        frameWidth = width;  // what the player host wrote before it failed
+        frameHeight = height;
+        throw;
+      }
+      frameWidth = width;
+      frameHeight = height;
+      movieLoaded = true;
+    }
+    const Kiln::FileAccessFlags::Type mode = record->accessMode == 1 ? 3 : 1;
+    file.Create(PathOf(record), mode, mode, Kiln::FileCreateDispositionFlags::kOpenExisting,
+                Kiln::FileAttributesFlags::kNormal, false);
+    const Kiln::PlatformFileHandle handle = file.GetPlatformFileHandle();
+    static_assert(sizeof handle == 8, "the host's file-handle variable is 64 bits wide");
+    if (fileHandleVariable) std::memcpy(fileHandleVariable, &handle, sizeof handle);
+    if (file.GetPlatformFileHandle() == Kiln::InvalidPlatformFileHandle()) return result::kFileOpenFailed;
+    fileKey = record->fileKey;
+    fileSubKey = 0;
+    return result::kSuccess;
+  } catch (const IVException& e) {
+    return e.Code();
+  }
+}
+
+std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
+  if (!record) return result::kGeneralFailure;
+  try {
+    // An instance that never loaded a movie has no player to ask, and one
+    // without the Time suite cannot give its time base.
+    if (!movieLoaded || !timeSuite) return result::kGeneralFailure;
+    MarshalGetFramesAndRate(&playerHost, frameCount, frameRate);
+    if (frameRate == 0.0) frameRate = 20.0;
+    const bool singleFrame = frameCount < 2;
+    record->flag0 = 1;
+    record->flag1 = 0;
+    record->frameWidth = frameWidth.load(std::memory_order_relaxed);
+    record->frameHeight = frameHeight.load(std::memory_order_relaxed);
+    record->depth = 32;
+    record->fileType = kFileTypeVXM;
+    record->flag18 = 0;
+    record->flag22 = 1;
+    record->singleFrame31 = singleFrame ? 1 : 0;
+    record->singleFrame32 = singleFrame ? 1 : 0;
+    record->pixelAspectNum = pixelAspectNum;
+    record->pixelAspectDen = pixelAspectDen;
+    record->word54 = 0;
+    record->word70 = 1;
+    record->unitsPerSecond = TruncateToInt32(frameRate * 100.0);
+    record->unitsPerFrame = 100;
+    record->durationUnits = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) * 100u);
+    record->flag214 = 0;
+    std::int64_t ticksPerSecond = 0;
+    timeSuite->GetTicksPerSecond(&ticksPerSecond);
+    ticksPerFrame = TruncateToInt64(static_cast<double>(ticksPerSecond) / frameRate);
+    return result::kSuccess;
+  } catch (const IVException& e) {
+    return e.Code();
+  }
+}
+
+std::int32_t ImporterVexel::PreferredFrameSize(FrameSizeRecord* record) {
+  record->frameWidth = frameWidth.load(std::memory_order_relaxed);
+  record->frameHeight = frameHeight.load(std::memory_order_relaxed);
+  return result::kSuccess;
+}
+
+std::int32_t ImporterVexel::ReleaseFile() {
+  try {
+    if (releasing.exchange(true)) return result::kSuccess;  // another release is closing the file
+    file.Close();
+    releasing = false;
+    return result::kSuccess;
+  } catch (const IVException& e) {
+    return e.Code();
+  }
+}
+
+std::int32_t ImporterVexel::CloseFile() {
+  try {
+    if (movieLoaded) {
+      MarshalDestroyPlayer(&playerHost);
+      movieLoaded = false;
+    }
+    ReleaseFile();
+    return result::kSuccess;
+  } catch (const IVException& e) {
+    return e.Code();
+  }
+}
+
+}  // namespace ImporterVexel

@@ -1,0 +1,37 @@
+// Initialise and shut down: the player engine and the executor's worker.
+#include "VexelPlayer.h"
+#include "executor/SingleThreadExecutor.h"
+#include "importer/ImporterVexel.h"
+
+namespace ImporterVexel {
+
+std::int32_t ImporterVexel::Initialize(InitRecord* record) {
+  if (!record) return result::kGeneralFailure;
+  try {
+    record->field16 = 1;
+    record->field20 = 0;
+    record->field48 = 0;
+    record->field52 = 1;
+    record->field56 = 0;
+    record->field68 = 0;
+    if (VPW_Initialize() != 0) return result::kEngineInitFailed;
+    // A second initialise keeps the running worker rather than leaving it
+    // running unreachable beside a new one.
+    if (!CurrentExecutor()) ExchangeExecutor(new SingleThreadExecutor);
+    return result::kInitialized;
+  } catch (const IVException& e) {
+    return e.Code();
+  }
+}
+
+std::int32_t ImporterVexel::Shutdown() {
+  try {
+    VPW_Shutdown();
+    delete ExchangeExecutor(nullptr);
+    return result::kSuccess;
+  } catch (const IVException& e) {
+    return e.Code();
+  }
+}
+
+}  // namespace ImporterVexel
