@@ -12,7 +12,8 @@ std::int32_t ImporterVexel::RenderByTime(RenderByTimeRecord* record) {
     // Describe file sets the divisor; until then (or when the rate left less
     // than one tick a frame) no time names a frame.
     if (ticksPerFrame <= 0) return result::kGeneralFailure;
-    const std::int32_t frame = ClampFrame(static_cast<std::int32_t>(record->time / ticksPerFrame));
+    // Clamped before it is narrowed: a time far past the end is the last frame.
+    const std::int32_t frame = ClampFrame(record->time / ticksPerFrame);
     if (record->formatCount <= 0) return result::kUnsupported;
     if (!record->formats) return result::kGeneralFailure;
     const std::int32_t width = record->formats[0].width;
@@ -53,7 +54,7 @@ std::int32_t ImporterVexel::RenderIntoBuffer(RenderIntoBufferRecord* record) {
     // 64-bit arithmetic: INT32_MIN / -1 does not fit in 32 bits.
     const std::int64_t quotient =
         record->unitsPerFrame != 0 ? std::int64_t(record->position) / std::int64_t(record->unitsPerFrame) : 0;
-    const std::int32_t frame = ClampFrame(static_cast<std::int32_t>(quotient));
+    const std::int32_t frame = ClampFrame(quotient);
     if (!record->destPixels) return result::kGeneralFailure;
     if (record->useTransform == 0) {
       if (record->destWidth <= 0 || record->destHeight <= 0 ||

@@ -5,12 +5,11 @@
 #include <cerrno>
 
 #include "kiln/File.h"
+#include "FileControl.h"
 #include "kiln/StringConversion.h"
 
 namespace Kiln {
 namespace {
-std::atomic<long> gOpenFiles{0};
-
 int OpenFlags(FileAccessFlags::Type access, FileCreateDispositionFlags::Type disposition, bool inheritable) {
   int flags = 0;
   if ((access & FileAccessFlags::kReadWrite) == FileAccessFlags::kReadWrite) {
@@ -36,16 +35,17 @@ File::File() : handle(InvalidPlatformFileHandle()) {}
 
 File::~File() { Close(); }
 
-int File::Create(const marrow::UTF16String& path, FileAccessFlags::Type access, FileShareModeFlags::Type,
+int File::Create(const marrow::UTF16String& path, FileAccessFlags::Type access, FileShareModeFlags::Type share,
                  FileCreateDispositionFlags::Type disposition, FileAttributesFlags::Type attributes,
                  bool inheritable) {
   // POSIX has no share modes; other openers are never locked out.
   Close();
+  if (file_control::RecordCreate({path, access, share, disposition, attributes, inheritable})) return EACCES;
   const mode_t mode = (attributes & FileAttributesFlags::kReadOnly) ? 0444 : 0666;
   const int fd = ::open(MakeStdString(path).c_str(), OpenFlags(access, disposition, inheritable), mode);
   if (fd < 0) return errno;
   handle = fd;
-  gOpenFiles.fetch_add(1);
+  file_control::CountOpen(1);
   return 0;
 }
 
@@ -55,9 +55,7 @@ void File::Close() {
   if (handle == InvalidPlatformFileHandle()) return;
   ::close(static_cast<int>(handle));
   handle = InvalidPlatformFileHandle();
-  gOpenFiles.fetch_sub(1);
+  file_control::CountOpen(-1);
 }
-
-long File::OpenCount() { return gOpenFiles.load(); }
 
 }  // namespace Kiln

@@ -56,8 +56,19 @@ class KILN_API File {
   // Closes the file; closing a closed file does nothing.
   void Close();
 
-  // Files open through Kiln in the whole process (for tests).
+  // For tests: files open through Kiln in the whole process, the arguments
+  // of the last Create, and a way to make the next `count` Creates fail.
+  struct CreateCall {
+    marrow::UTF16String path;
+    FileAccessFlags::Type access = 0;
+    FileShareModeFlags::Type share = 0;
+    FileCreateDispositionFlags::Type disposition = 0;
+    FileAttributesFlags::Type attributes = 0;
+    bool inheritable = false;
+  };
   static long OpenCount();
+  static CreateCall LastCreate();
+  static void FailNextCreates(int count);
 
  private:
   PlatformFileHandle handle;

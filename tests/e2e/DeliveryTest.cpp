@@ -1,0 +1,218 @@
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "ModuleFixture.h"
+
+namespace {
+
+using namespace e2e;
+using testsupport::MovingSquareMovie;
+
+// 120 ticks a second at 10 frames a second: 12 ticks a frame.
+class Delivery : public Module {
+ protected:
+  host::HostFile& OpenSquare(int width = 40, int height = 30, int frames = 11) {
+    suites->SetTicksPerSecond(120);
+    movie = std::make_unique<TempMovie>(MovingSquareMovie(width, height, frames, 10));
+    host::HostFile& file = OpenMovie(movie->Path());
+    vexel::control::ClearJournal();
+    suites->ResetStats();
+    return file;
+  }
+  std::unique_ptr<TempMovie> movie;
+};
+
+TEST_F(Delivery, TimesBecomeClampedFrames) {
+  host::HostFile& file = OpenSquare();
+  for (auto [time, expected] : {std::pair<std::int64_t, int>{36, 3}, {35, 2}, {-5, 0}, {12 * 500, 10},
+                                {INT64_MIN, 0}, {INT64_MAX, 10}}) {
+    TPixHandle frame = nullptr;
+    suites->ClearCache();
+    ASSERT_EQ(file.RenderByTime(time, 40, 30, frame), 0) << time;
+    // The cache entry names the frame the handler chose.
+    TPixHandle cached = nullptr;
+    const FrameFormat format{40, 30, 0x61726762};
+    EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, expected, 1, &format, &cached, 0, 0), 0) << time;
+    EXPECT_EQ(cached, frame);
+    suites->Release(cached);
+    suites->Release(frame);
+  }
+}
+
+TEST_F(Delivery, AMovieWithoutFramesDeliversFrameZero) {
+  host::HostFile& file = OpenSquare(40, 30, 0);
+  TPixHandle frame = nullptr;
+  EXPECT_EQ(file.RenderByTime(500, 40, 30, frame), 0);
+  EXPECT_TRUE(Gotos().empty());  // already on frame 0
+  suites->Release(frame);
+}
+
+TEST_F(Delivery, FramesByTimeMatchTheMovie) {
+  host::HostFile& file = OpenSquare();
+  for (int f : {0, 4, 10}) {
+    TPixHandle frame = nullptr;
+    ASSERT_EQ(file.RenderByTime(f * 12, 40, 30, frame), 0);
+    host::TPix* tpix = host::HostSuites::Of(frame);
+    EXPECT_EQ(tpix->pixelFormat, 0x61726762u);
+    const auto d = testsupport::Dest::Copy(tpix->Pixels(), 40, 30, tpix->rowBytes);
+    EXPECT_EQ(SquareMismatches(d, 2.0 * f, 5, 2.0 * f + 10, 15), 0) << f;
+    suites->Release(frame);
+  }
+}
+
+TEST_F(Delivery, ACacheHitCallsNeitherTheHostNorTheEngine) {
+  host::HostFile& file = OpenSquare();
+  TPixHandle first = nullptr, second = nullptr;
+  ASSERT_EQ(file.RenderByTime(24, 40, 30, first), 0);
+  vexel::control::ClearJournal();
+  suites->ResetStats();
+  ASSERT_EQ(file.RenderByTime(30, 40, 30, second), 0);  // still frame 2
+  EXPECT_EQ(second, first);
+  EXPECT_TRUE(vexel::control::Journal().empty());
+  const host::SuiteStats stats = suites->Stats();
+  EXPECT_EQ(stats.hits, 1);
+  EXPECT_EQ(stats.creations, 0);
+  EXPECT_EQ(stats.pixelAddresses, 0);
+  suites->Release(first);
+  suites->Release(second);
+}
+
+TEST_F(Delivery, ASmallerRequestedSizeBecomesTheFrameSize) {
+  host::HostFile& file = OpenSquare(640, 480);
+  TPixHandle frame = nullptr;
+  ASSERT_EQ(file.RenderByTime(0, 320, 240, frame), 0);
+  EXPECT_EQ(host::HostSuites::Of(frame)->width, 320);
+  const auto d = testsupport::Dest::Copy(host::HostSuites::Of(frame)->Pixels(), 320, 240,
+                                         host::HostSuites::Of(frame)->rowBytes);
+  EXPECT_EQ(SquareMismatches(d, 0, 2.5, 5, 7.5), 0);  // the square at half size
+  suites->Release(frame);
+  ASSERT_EQ(file.Describe(), 0);
+  EXPECT_EQ(file.Clip().width, 320);
+  EXPECT_EQ(file.Clip().height, 240);
+  std::int32_t w = 0, h = 0;
+  file.PreferredFrameSize(w, h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
+}
+
+TEST_F(Delivery, BadRequestsAnswerACodeAndChangeNothing) {
+  host::HostFile& file = OpenSquare();
+  RenderByTimeRecord record{};
+  record.privateData = file.Instance();
+  void* slot = nullptr;
+  record.frameSlot = &slot;
+  record.formatCount = 0;
+  EXPECT_EQ(host->Call(host::selector::kRenderByTime, nullptr, &record), 3);
+  const HostFrameFormat formats[1] = {{0, 30}};
+  record.formats = formats;
+  record.formatCount = 1;
+  EXPECT_EQ(host->Call(host::selector::kRenderByTime, nullptr, &record), 5);  // no zero-sized frames
+  record.formats = nullptr;
+  EXPECT_EQ(host->Call(host::selector::kRenderByTime, nullptr, &record), 5);
+  std::int32_t w = 0, h = 0;
+  file.PreferredFrameSize(w, h);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(suites->Stats().creations, 0);
+  EXPECT_EQ(slot, nullptr);
+}
+
+TEST_F(Delivery, FailingFrameBufferCallsCacheNothing) {
+  host::HostFile& file = OpenSquare();
+  for (host::Entry entry : {host::Entry::kPixelAddress, host::Entry::kQuery, host::Entry::kRowBytes}) {
+    suites->FailEntry(entry, 1);
+    TPixHandle frame = nullptr;
+    EXPECT_EQ(file.RenderByTime(0, 40, 30, frame), 5);
+    EXPECT_NE(frame, nullptr);  // the new buffer stays in the host's variable
+    suites->Release(frame);
+    EXPECT_EQ(suites->Cache().Entries(), 0u);
+  }
+  EXPECT_TRUE(vexel::control::Calls("VPW_DrawScreen").empty());
+  suites->FailEntry(host::Entry::kCreate, 1);
+  TPixHandle frame = nullptr;
+  EXPECT_EQ(file.RenderByTime(0, 40, 30, frame), 5);
+  EXPECT_EQ(frame, nullptr);
+  TPixHandle good = nullptr;
+  EXPECT_EQ(file.RenderByTime(0, 40, 30, good), 0);  // later requests work
+  suites->Release(good);
+}
+
+TEST_F(Delivery, ForcedMemoryErrorsReachTheHost) {
+  host::HostFile& file = OpenSquare(40, 30, 30);
+  SetForceMemError("true");
+  for (int f : {0, 10, 20}) {
+    TPixHandle frame = nullptr;
+    EXPECT_EQ(file.RenderByTime(f * 12, 40, 30, frame), 4) << f;
+    suites->Release(frame);
+    Dest d(40, 30);
+    EXPECT_EQ(file.RenderIntoBuffer(f * 100, 100, d.Bytes(), d.rowBytes, 40, 30), 4) << f;
+  }
+  for (int f : {1, 9, 11}) {
+    TPixHandle frame = nullptr;
+    EXPECT_EQ(file.RenderByTime(f * 12, 40, 30, frame), 0) << f;
+    suites->Release(frame);
+  }
+  EXPECT_EQ(suites->Cache().Entries(), 3u);
+}
+
+TEST_F(Delivery, PositionsBecomeClampedFrames) {
+  host::HostFile& file = OpenSquare();
+  struct Case {
+    std::int32_t position, unitsPerFrame;
+    int frame;
+  } cases[] = {{250, 100, 2}, {-50, 100, 0}, {-150, 100, 0}, {700, 0, 0}, {5000, 100, 10}, {INT32_MIN, -1, 10}};
+  for (const auto& c : cases) {
+    Dest d(40, 30);
+    ASSERT_EQ(file.RenderIntoBuffer(c.position, c.unitsPerFrame, d.Bytes(), d.rowBytes, 40, 30), 0) << c.position;
+    EXPECT_EQ(SquareMismatches(d, 2.0 * c.frame, 5, 2.0 * c.frame + 10, 15), 0) << c.position;
+  }
+  Dest d(40, 30);
+  EXPECT_EQ(file.RenderIntoBuffer(0, 100, nullptr, 160, 40, 30), 5);
+  EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), 160, 0, 30), 5);
+  EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), 100, 40, 30), 5);  // rows too short
+}
+
+TEST_F(Delivery, TheTransformPathIsSizedByTheRectangle) {
+  host::HostFile& file = OpenSquare();
+  const float transform[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}};
+  const std::int32_t rect[4] = {10, 5, 50, 35};
+  Dest bottomUp(40, 30);
+  ASSERT_EQ(file.RenderIntoBufferTransformed(300, 100, bottomUp.Bytes(), bottomUp.rowBytes, transform, rect), 0);
+  const auto upright = Dest::Copy(bottomUp.Bytes() + 29 * 160, 40, 30, -160);
+  // Frame 3: (6,5)-(16,15), doubled to (12,10)-(32,30), seen from (10,5).
+  EXPECT_EQ(SquareMismatches(upright, 2, 5, 22, 25), 0);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float bad[3][3] = {{nan, 0, 0}, {0, INFINITY, 0}, {-INFINITY, nan, 1}};
+  EXPECT_EQ(file.RenderIntoBufferTransformed(0, 100, bottomUp.Bytes(), 160, bad, rect), 0);
+  const std::int32_t empty[4] = {10, 10, 10, 20};
+  EXPECT_EQ(file.RenderIntoBufferTransformed(0, 100, bottomUp.Bytes(), 160, transform, empty), 5);
+}
+
+TEST_F(Delivery, TwoHostThreadsRenderTwoFilesAtOnce) {
+  suites->SetTicksPerSecond(120);
+  TempMovie a(MovingSquareMovie(40, 30, 11, 10)), b(MovingSquareMovie(64, 48, 11, 10));
+  host::HostFile& fa = OpenMovie(a.Path());
+  host::HostFile& fb = OpenMovie(b.Path());
+  const long wrongThread = vexel::control::WrongThreadCalls();
+  int wrongA = 0, wrongB = 0;
+  auto run = [this](host::HostFile* file, int w, int h, int* wrong) {
+    for (int i = 0; i < 40; ++i) {
+      const int f = i % 11;
+      TPixHandle frame = nullptr;
+      if (file->RenderByTime(f * 12 + 1, w, h, frame) != 0) {
+        ++*wrong;
+        continue;
+      }
+      host::TPix* t = host::HostSuites::Of(frame);
+      *wrong += SquareMismatches(Dest::Copy(t->Pixels(), w, h, t->rowBytes), 2.0 * f, 5, 2.0 * f + 10, 15) != 0;
+      suites->Release(frame);
+    }
+  };
+  std::thread ta(run, &fa, 40, 30, &wrongA), tb(run, &fb, 64, 48, &wrongB);
+  ta.join();
+  tb.join();
+  EXPECT_EQ(wrongA + wrongB, 0);
+  EXPECT_EQ(vexel::control::WrongThreadCalls(), wrongThread);
+}
+
+}  // namespace

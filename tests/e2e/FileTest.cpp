@@ -1,0 +1,171 @@
+#include <cstring>
+
+#include "ModuleFixture.h"
+#include "kiln/File.h"
+
+namespace {
+
+using namespace e2e;
+using testsupport::MovingSquareMovie;
+
+TEST_F(Module, OpenAcquiresTheFourSuitesInOrderAndHandsOverTheFile) {
+  TempMovie movie(MovingSquareMovie(40, 30));
+  host::HostFile& file = OpenMovie(movie.Path(), false);
+  EXPECT_EQ(suites->Acquisitions(), (std::vector<std::pair<std::string, std::int32_t>>{
+                                        {"Tessaro TPix Creator 2 Suite", 3},
+                                        {"Tessaro TPix Suite", 1},
+                                        {"Tessaro TPix Cache Suite", 5},
+                                        {"Tessaro Time Suite", 1}}));
+  EXPECT_NE(file.Instance(), nullptr);
+  EXPECT_NE(file.FileHandle(), -1);
+  EXPECT_EQ(Kiln::File::LastCreate().disposition, 8u);
+  std::int32_t w = 0, h = 0;
+  EXPECT_EQ(file.PreferredFrameSize(w, h), 0);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(h, 30);
+}
+
+TEST_F(Module, AccessModeOneOpensForReadingAndWriting) {
+  TempMovie movie(MovingSquareMovie());
+  for (auto [mode, expected] : {std::pair<int, unsigned>{1, 3}, {0, 1}, {2, 1}}) {
+    host::HostFile& file = OpenMovie(movie.Path(), false, mode);
+    const auto call = Kiln::File::LastCreate();
+    EXPECT_EQ(call.access, expected) << mode;
+    EXPECT_EQ(call.share, expected) << mode;
+    EXPECT_EQ(call.disposition, 8u);
+    EXPECT_EQ(call.attributes, 0u);
+    EXPECT_FALSE(call.inheritable);
+    EXPECT_EQ(file.Close(), 0);
+  }
+}
+
+TEST_F(Module, AFileThatCannotBeOpenedGivesTwoAndMinusOne) {
+  TempMovie movie(MovingSquareMovie());
+  host::HostFile file(*host, movie.Path(), 1);
+  Kiln::File::FailNextCreates(1);
+  EXPECT_EQ(file.Open(), 2);
+  EXPECT_EQ(file.FileHandle(), -1);
+  EXPECT_EQ(file.Instance(), nullptr);  // the first open failed: the instance is gone
+  EXPECT_EQ(vexel::control::LivePlayers(), 0);  // and with it the player it had loaded
+
+  host::HostFile missing(*host, "/no/such/movie.vxm", 2);
+  EXPECT_EQ(missing.Open(), 5);
+  EXPECT_EQ(missing.Instance(), nullptr);
+}
+
+TEST_F(Module, DescribeFileWritesEveryField) {
+  struct Case {
+    int frames;
+    double rate;
+    std::int32_t unitsPerSecond;
+    std::uint8_t single;
+  } cases[] = {{7, 30, 3000, 0}, {1, 24, 2400, 1}, {0, 24, 2400, 1}, {2, 2.5, 250, 0}, {3, 0.999, 99, 0},
+               {5, 0, 2000, 0}};
+  for (const auto& c : cases) {
+    TempMovie movie(MovingSquareMovie(64, 48, c.frames, c.rate));
+    host::HostFile& file = OpenMovie(movie.Path(), false);
+    FileDescriptionRecord record;
+    std::memset(&record, 0xEE, sizeof record);
+    record.privateData = file.Instance();
+    ASSERT_EQ(host->Call(host::selector::kDescribeFile, nullptr, &record), 0);
+    EXPECT_EQ(record.flag0, 1);
+    EXPECT_EQ(record.flag1, 0);
+    EXPECT_EQ(record.frameWidth, 64);
+    EXPECT_EQ(record.frameHeight, 48);
+    EXPECT_EQ(record.depth, 32);
+    EXPECT_EQ(record.fileType, 0x56584D20u);
+    EXPECT_EQ(record.flag18, 0);
+    EXPECT_EQ(record.flag22, 1);
+    EXPECT_EQ(record.singleFrame31, c.single) << c.frames;
+    EXPECT_EQ(record.singleFrame32, c.single) << c.frames;
+    EXPECT_EQ(record.pixelAspectNum, 1);
+    EXPECT_EQ(record.pixelAspectDen, 1);
+    EXPECT_EQ(record.word54, 0u);
+    EXPECT_EQ(record.word70, 1u);
+    EXPECT_EQ(record.unitsPerSecond, c.unitsPerSecond) << c.rate;
+    EXPECT_EQ(record.unitsPerFrame, 100);
+    EXPECT_EQ(record.durationUnits, c.frames * 100);
+    EXPECT_EQ(record.privateData, file.Instance());
+    EXPECT_EQ(record.flag214, 0);
+    EXPECT_EQ(record.hostOwned10[0], 0xEE);  // the host's bytes stay
+    EXPECT_EQ(record.hostOwned174[0], 0xEE);
+  }
+}
+
+TEST_F(Module, TicksPerFrameComesFromTheHostsTimeBase) {
+  suites->SetTicksPerSecond(100);
+  TempMovie movie(MovingSquareMovie(40, 30, 11, 30));  // 100 / 30: 3 ticks a frame
+  host::HostFile& file = OpenMovie(movie.Path());
+  TPixHandle frame = nullptr;
+  for (auto [time, expected] : {std::pair<std::int64_t, int>{3, 1}, {8, 2}, {9, 3}}) {
+    vexel::control::ClearJournal();
+    ASSERT_EQ(file.RenderByTime(time, 40, 30, frame), 0);
+    EXPECT_EQ(ShownFrame(), expected) << time;
+    suites->Release(frame);
+  }
+}
+
+TEST_F(Module, DescribeFileCreatesAnInstanceWhenTheRecordHasNone) {
+  TempMovie movie(MovingSquareMovie());
+  host::HostFile file(*host, movie.Path(), 1);
+  EXPECT_EQ(file.Describe(), 5);  // never opened: no movie to describe
+  ASSERT_NE(file.Instance(), nullptr);
+  EXPECT_EQ(file.Open(), 0);  // the same instance opens the file afterwards
+  EXPECT_EQ(file.Describe(), 0);
+  EXPECT_EQ(file.Close(), 0);
+}
+
+TEST_F(Module, ReleaseKeepsTheMovieAndAReopenLoadsNothing) {
+  TempMovie movie(MovingSquareMovie(40, 30));
+  host::HostFile& file = OpenMovie(movie.Path());
+  vexel::control::ClearJournal();
+  const long open = Kiln::File::OpenCount();
+  EXPECT_EQ(file.Release(), 0);
+  EXPECT_EQ(Kiln::File::OpenCount(), open - 1);
+  EXPECT_EQ(file.Release(), 0);  // twice in a row
+  EXPECT_EQ(file.Open(), 0);
+  EXPECT_EQ(Kiln::File::OpenCount(), open);
+  EXPECT_EQ(vexel::control::Calls("VPW_LoadMovie").size(), 0u);
+  std::int32_t w = 0, h = 0;
+  file.PreferredFrameSize(w, h);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(h, 30);
+}
+
+TEST_F(Module, CloseDestroysThePlayerEvenWhenTheEngineRefusesOnce) {
+  TempMovie movie(MovingSquareMovie());
+  host::HostFile& plain = OpenMovie(movie.Path());
+  EXPECT_EQ(plain.Close(), 0);
+  EXPECT_EQ(vexel::control::Calls("VPW_Destroy").size(), 1u);
+
+  host::HostFile& refused = OpenMovie(movie.Path());
+  vexel::control::FailCall("VPW_Destroy");
+  EXPECT_EQ(refused.Close(), 5);
+  // The dispatcher deleted the instance, whose destructor tried again.
+  EXPECT_EQ(vexel::control::Calls("VPW_Destroy").size(), 3u);
+  EXPECT_EQ(vexel::control::LivePlayers(), 0);
+
+  host::HostFile unopened(*host, movie.Path(), 9);
+  unopened.Describe();  // an instance without a movie
+  vexel::control::ClearJournal();
+  EXPECT_EQ(unopened.Close(), 0);
+  EXPECT_TRUE(vexel::control::Journal().empty());
+  EXPECT_EQ(host->Call(host::selector::kCloseFile, nullptr, nullptr), 3);
+}
+
+TEST_F(Module, WithoutSuitesDescribeAndDeliveryFailCleanly) {
+  suites->SetSuiteAccess(false);
+  TempMovie movie(MovingSquareMovie());
+  host::HostFile& file = OpenMovie(movie.Path(), false);
+  EXPECT_EQ(file.Describe(), 5);
+  TPixHandle frame = nullptr;
+  EXPECT_EQ(file.RenderByTime(0, 40, 30, frame), 5);
+  suites->SetSuiteAccess(true);
+  suites->SetMissingSuite("Tessaro TPix Cache Suite");
+  EXPECT_EQ(file.Open(), 0);
+  EXPECT_EQ(file.Describe(), 0);
+  EXPECT_EQ(file.RenderByTime(0, 40, 30, frame), 5);
+  EXPECT_EQ(suites->Stats().creations, 0);
+}
+
+}  // namespace

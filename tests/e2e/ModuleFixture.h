@@ -1,0 +1,77 @@
+#pragma once
+// The built module, loaded by path and driven only through xImportEntry by the
+// stand-in host, with the engine's journal and failures reset for each test.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/ImporterHost.h"
+#include "kiln/Alerts.h"
+#include "marrow/debug/DebugDatabase.h"
+#include "support/Pictures.h"
+#include "support/TempMovie.h"
+#include "vexelplayer/VexelPlayerControl.h"
+
+namespace e2e {
+
+using testsupport::Dest;
+using testsupport::SquareMismatches;
+using testsupport::TempMovie;
+
+inline void SetForceMemError(const char* value) {
+  auto& db = marrow::debug::DebugDatabase::Instance();
+  const marrow::UTF8String key = marrow::AsUTF8("ImporterVexelForceMemError");
+  if (value) {
+    db.SetEntry(key, marrow::AsUTF8(value));
+  } else {
+    db.RemoveEntry(key);
+  }
+}
+
+class Module : public testing::Test {
+ protected:
+  void SetUp() override {
+    vexel::control::ClearFailures();
+    SetForceMemError(nullptr);
+    Kiln::alerts::SetPolicy({false, false, true});
+    suites = std::make_unique<host::HostSuites>();
+    host = std::make_unique<host::ImporterHost>(VXM_MODULE_PATH, *suites);
+    if (initialize) ASSERT_EQ(host->Initialize(), 400);
+    vexel::control::ClearJournal();
+  }
+  void TearDown() override {
+    files.clear();
+    if (initialize) EXPECT_EQ(host->Shutdown(), 0);
+    host.reset();
+    suites.reset();
+    EXPECT_EQ(vexel::control::LivePlayers(), 0) << "a player outlived its file";
+    vexel::control::ClearFailures();
+    SetForceMemError(nullptr);
+  }
+
+  // Opens (and describes) a movie file as the host does.
+  host::HostFile& OpenMovie(const std::string& path, bool describe = true, std::int32_t accessMode = 0) {
+    files.push_back(std::make_unique<host::HostFile>(*host, path, std::int32_t(files.size() + 1)));
+    host::HostFile& file = *files.back();
+    EXPECT_EQ(file.Open(accessMode), 0);
+    if (describe) EXPECT_EQ(file.Describe(), 0);
+    return file;
+  }
+  std::vector<std::int64_t> Gotos() const {
+    std::vector<std::int64_t> frames;
+    for (const auto& call : vexel::control::Calls("VPW_GotoFrame")) frames.push_back(call.args[0]);
+    return frames;
+  }
+  // The frame that a render made the player show.
+  std::int32_t ShownFrame() const {
+    const auto gotos = Gotos();
+    return gotos.empty() ? -1 : std::int32_t(gotos.back());
+  }
+
+  bool initialize = true;
+  std::unique_ptr<host::HostSuites> suites;
+  std::unique_ptr<host::ImporterHost> host;
+  std::vector<std::unique_ptr<host::HostFile>> files;
+};
+
+}  // namespace e2e
