@@ -33,7 +33,13 @@ class MedianCollector : public benchmark::ConsoleReporter {
 };
 
 inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
-  benchmark::Initialize(&argc, argv);
+  // Repetitions of the compared benchmarks run interleaved in random order,
+  // so that a slow phase of the machine does not fall on one side only.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   MedianCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::printf("\n%-58s %12s %12s %8s %8s\n", "ratio of medians", "numerator", "denominator", "ratio", "target");
