@@ -16,4 +16,5 @@ run_preset() {
 
 run_preset default
 run_preset tsan
+run_preset asan
 bash scripts/fuzz.sh

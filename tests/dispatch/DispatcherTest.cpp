@@ -104,7 +104,7 @@ TEST_F(Dispatcher, PerFileSelectorsReachTheInstanceInTheirSlot) {
   EXPECT_EQ(Dispatch(45, &frameSize, nullptr), 0);
   EXPECT_EQ(Dispatch(27, reinterpret_cast<void*>(std::intptr_t(1)), &pixelFormat), 301);
   EXPECT_EQ(Dispatch(27, nullptr, &pixelFormat), 0);
-  EXPECT_EQ(pixelFormat.pixelFormat, 0x61726762u);
+  EXPECT_EQ(+pixelFormat.pixelFormat, 0x61726762u);
   EXPECT_EQ(TheScript().calls, (std::vector<std::string>{"renderIntoBuffer", "release", "preferredFrameSize",
                                                          "describePixelFormat", "describePixelFormat"}));
   delete instance;

@@ -68,27 +68,27 @@ TEST_F(Module, DescribeFileWritesEveryField) {
     std::memset(&record, 0xEE, sizeof record);
     record.privateData = file.Instance();
     ASSERT_EQ(host->Call(host::selector::kDescribeFile, nullptr, &record), 0);
-    EXPECT_EQ(record.flag0, 1);
-    EXPECT_EQ(record.flag1, 0);
-    EXPECT_EQ(record.frameWidth, 64);
-    EXPECT_EQ(record.frameHeight, 48);
-    EXPECT_EQ(record.depth, 32);
-    EXPECT_EQ(record.fileType, 0x56584D20u);
-    EXPECT_EQ(record.flag18, 0);
-    EXPECT_EQ(record.flag22, 1);
-    EXPECT_EQ(record.singleFrame31, c.single) << c.frames;
-    EXPECT_EQ(record.singleFrame32, c.single) << c.frames;
-    EXPECT_EQ(record.pixelAspectNum, 1);
-    EXPECT_EQ(record.pixelAspectDen, 1);
-    EXPECT_EQ(record.word54, 0u);
-    EXPECT_EQ(record.word70, 1u);
-    EXPECT_EQ(record.unitsPerSecond, c.unitsPerSecond) << c.rate;
-    EXPECT_EQ(record.unitsPerFrame, 100);
-    EXPECT_EQ(record.durationUnits, c.frames * 100);
-    EXPECT_EQ(record.privateData, file.Instance());
-    EXPECT_EQ(record.flag214, 0);
-    EXPECT_EQ(record.hostOwned10[0], 0xEE);  // the host's bytes stay
-    EXPECT_EQ(record.hostOwned174[0], 0xEE);
+    EXPECT_EQ(+record.flag0, 1);
+    EXPECT_EQ(+record.flag1, 0);
+    EXPECT_EQ(+record.frameWidth, 64);
+    EXPECT_EQ(+record.frameHeight, 48);
+    EXPECT_EQ(+record.depth, 32);
+    EXPECT_EQ(+record.fileType, 0x56584D20u);
+    EXPECT_EQ(+record.flag18, 0);
+    EXPECT_EQ(+record.flag22, 1);
+    EXPECT_EQ(+record.singleFrame31, c.single) << c.frames;
+    EXPECT_EQ(+record.singleFrame32, c.single) << c.frames;
+    EXPECT_EQ(+record.pixelAspectNum, 1);
+    EXPECT_EQ(+record.pixelAspectDen, 1);
+    EXPECT_EQ(+record.word54, 0u);
+    EXPECT_EQ(+record.word70, 1u);
+    EXPECT_EQ(+record.unitsPerSecond, c.unitsPerSecond) << c.rate;
+    EXPECT_EQ(+record.unitsPerFrame, 100);
+    EXPECT_EQ(+record.durationUnits, c.frames * 100);
+    EXPECT_EQ(+record.privateData, file.Instance());
+    EXPECT_EQ(+record.flag214, 0);
+    EXPECT_EQ(+record.hostOwned10[0], 0xEE);  // the host's bytes stay
+    EXPECT_EQ(+record.hostOwned174[0], 0xEE);
   }
 }
 

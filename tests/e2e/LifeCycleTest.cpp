@@ -25,14 +25,14 @@ TEST_F(Uninitialized, InitialiseStartsTheWorkerAndShutDownEndsIt) {
   std::memset(&record, 0xAB, sizeof record);
   EXPECT_EQ(host->Initialize(&record), 400);
   EXPECT_TRUE(WorkerRunning());
-  EXPECT_EQ(record.field16, 1);
-  EXPECT_EQ(record.field20, 0);
-  EXPECT_EQ(record.field48, 0);
-  EXPECT_EQ(record.field52, 1);
-  EXPECT_EQ(record.field56, 0);
-  EXPECT_EQ(record.field68, 0);
-  EXPECT_EQ(record.hostOwned0[0], 0xAB);  // the host's fields stay as they were
-  EXPECT_EQ(record.hostOwned60[0], 0xAB);
+  EXPECT_EQ(+record.field16, 1);
+  EXPECT_EQ(+record.field20, 0);
+  EXPECT_EQ(+record.field48, 0);
+  EXPECT_EQ(+record.field52, 1);
+  EXPECT_EQ(+record.field56, 0);
+  EXPECT_EQ(+record.field68, 0);
+  EXPECT_EQ(+record.hostOwned0[0], 0xAB);  // the host's fields stay as they were
+  EXPECT_EQ(+record.hostOwned60[0], 0xAB);
   // A second initialise keeps the one worker.
   EXPECT_EQ(host->Initialize(&record), 400);
   const auto names = marrow::threads::RunningThreadNames();
@@ -49,8 +49,8 @@ TEST_F(Uninitialized, AFailingEngineGivesThirteenAndNoWorker) {
   record.field16 = 7;
   record.field52 = 7;
   EXPECT_EQ(host->Initialize(&record), 13);
-  EXPECT_EQ(record.field16, 1);
-  EXPECT_EQ(record.field52, 1);
+  EXPECT_EQ(+record.field16, 1);
+  EXPECT_EQ(+record.field52, 1);
   EXPECT_FALSE(WorkerRunning());
   EXPECT_EQ(host->Call(host::selector::kInitialize, nullptr, nullptr), 5);  // no record at all
 }
@@ -62,9 +62,9 @@ TEST_F(Module, DescribeFormatFillsTheRecord) {
   ASSERT_EQ(host->DescribeFormat(0, record), 0);
   const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(&record);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 4), (std::vector<std::uint8_t>{0x20, 0x4D, 0x58, 0x56}));
-  EXPECT_EQ(record.flags, 0xE008u);
-  EXPECT_STREQ(record.longName, "Kordane vexel object");
-  EXPECT_STREQ(record.shortName, "VXM ");  // the key's default ends with a space
+  EXPECT_EQ(+record.flags, 0xE008u);
+  EXPECT_STREQ(+record.longName, "Kordane vexel object");
+  EXPECT_STREQ(+record.shortName, "VXM ");  // the key's default ends with a space
   EXPECT_EQ(std::vector<std::uint8_t>(bytes + 300, bytes + 305), (std::vector<std::uint8_t>{'v', 'x', 'm', 0, 0}));
   EXPECT_EQ(bytes[305], 0xCD);
   EXPECT_EQ(bytes[8], 0xCD);  // not the module's to write
