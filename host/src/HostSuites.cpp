@@ -37,9 +37,14 @@ HostSuites::~HostSuites() {
 
 HostSuites* HostSuites::Active() { return gActive.load(); }
 
-void HostSuites::FailEntry(Entry entry, int times) {
+void HostSuites::FailEntry(Entry entry, int times, int skip) {
   std::lock_guard<std::mutex> lock(mutex);
-  failures[entry] = times;
+  failures[entry] = Forced{skip, times};
+}
+
+long HostSuites::ForcedFailures() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return forcedFailures;
 }
 
 void HostSuites::ClearFailures() {
@@ -50,8 +55,15 @@ void HostSuites::ClearFailures() {
 bool HostSuites::Fails(Entry entry) {
   std::lock_guard<std::mutex> lock(mutex);
   const auto found = failures.find(entry);
-  if (found == failures.end() || found->second == 0) return false;
-  if (found->second > 0) --found->second;
+  if (found == failures.end()) return false;
+  Forced& f = found->second;
+  if (f.skip > 0) {
+    --f.skip;
+    return false;
+  }
+  if (f.times == 0) return false;
+  if (f.times > 0) --f.times;
+  ++forcedFailures;
   return true;
 }
 

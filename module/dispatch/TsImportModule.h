@@ -160,6 +160,10 @@ std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t
       break;
     case 37: {
       auto* record = static_cast<FileDescriptionRecord*>(param2);
+      if (!record) {
+        result = result::kGeneralFailure;
+        break;
+      }
       if (Importer* instance = instanceAt(record, offsetof(FileDescriptionRecord, privateData))) {
         result = instance->DescribeFile(record);
         break;
@@ -174,6 +178,10 @@ std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t
     }
     case 39: {
       auto* record = static_cast<OpenRecord*>(param2);
+      if (!record) {
+        result = result::kGeneralFailure;
+        break;
+      }
       if (Importer* instance = instanceAt(record, offsetof(OpenRecord, privateData))) {
         result = instance->OpenFile(param1, record);
         break;

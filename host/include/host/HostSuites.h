@@ -62,8 +62,11 @@ class HostSuites {
   void SetSuiteAccess(bool available) { suiteAccess = available; }
   // A suite the host does not have: acquiring it stores null.
   void SetMissingSuite(const std::string& name) { missingSuite = name; }
-  // Makes `entry` answer -1 for its next `times` calls (-1: until cleared).
-  void FailEntry(Entry entry, int times = -1);
+  // Makes `entry` answer -1 for `times` calls (-1: until cleared) after
+  // letting `skip` calls succeed.
+  void FailEntry(Entry entry, int times = -1, int skip = 0);
+  // Calls that failed as FailEntry asked.
+  long ForcedFailures() const;
   void ClearFailures();
 
   // What the importer asked for, in order: suite name and version.
@@ -117,7 +120,12 @@ class HostSuites {
   std::string missingSuite;
 
   mutable std::mutex mutex;
-  std::map<Entry, int> failures;
+  struct Forced {
+    int skip;
+    int times;
+  };
+  std::map<Entry, Forced> failures;
+  long forcedFailures = 0;
   std::vector<std::pair<std::string, std::int32_t>> acquisitions;
   SuiteStats stats;
   FrameCache cache;
