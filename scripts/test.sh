@@ -18,3 +18,7 @@ run_preset default
 run_preset tsan
 run_preset asan
 bash scripts/fuzz.sh
+
+# The Windows DLL and the test suite, cross-built and run under wine.
+bash scripts/build-windows-deps.sh >/dev/null
+run_preset windows

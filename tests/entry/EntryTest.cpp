@@ -7,7 +7,21 @@
 #include "kiln/Module.h"
 #include "marrow/config/ErrorManager.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
+
+// What the loader hands the library entry function: on Windows a module
+// handle (here the test program's), elsewhere an address inside the library.
+Kiln::InstanceHandle ThisProgram() {
+#if defined(_WIN32)
+  return GetModuleHandleW(nullptr);
+#else
+  return reinterpret_cast<void*>(&ImporterVexel::LibraryEntry);
+#endif
+}
 
 // An error manager that runs the request and then reports failure anyway.
 class FailingErrorManager : public marrow::config::ErrorManager {
@@ -54,7 +68,7 @@ TEST(LibraryEntry, DetachReleasesTheModuleObjectExactlyOnce) {
   using ImporterVexel::gModule;
   const long modules = Kiln::Module::LiveCount();
   const long blocks = Kiln::Allocator::LiveBlocks();
-  void* self = reinterpret_cast<void*>(&ImporterVexel::LibraryEntry);
+  void* self = ThisProgram();
 
   EXPECT_TRUE(ImporterVexel::LibraryEntry(self, ImporterVexel::kProcessAttach));
   ASSERT_TRUE(gModule);
@@ -73,7 +87,7 @@ TEST(LibraryEntry, DetachReleasesTheModuleObjectExactlyOnce) {
 TEST(LibraryEntry, DetachLeavesAnotherHoldersObjectAlive) {
   using ImporterVexel::gModule;
   const long modules = Kiln::Module::LiveCount();
-  void* self = reinterpret_cast<void*>(&ImporterVexel::LibraryEntry);
+  void* self = ThisProgram();
   ImporterVexel::LibraryEntry(self, ImporterVexel::kProcessAttach);
   ImporterVexel::ModulePtr other = gModule;
   ImporterVexel::LibraryEntry(self, ImporterVexel::kProcessDetach);

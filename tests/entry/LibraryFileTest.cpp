@@ -4,12 +4,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/ModuleLibrary.h"
 #include "kiln/LibraryResources.h"
 #include "kiln/Module.h"
-
-#if !defined(_WIN32)
-#include <dlfcn.h>
-#endif
 
 namespace {
 
@@ -37,7 +34,9 @@ TEST(LibraryFile, CarriesTheThreeResources) {
       found = true;
       EXPECT_EQ(r.bytes, e.bytes) << e.type;
       EXPECT_EQ(r.language, 1033) << e.type;
+#if !defined(_WIN32)  // the Windows resource API does not report code pages
       EXPECT_EQ(r.codePage, 1252) << e.type;
+#endif
     }
     EXPECT_TRUE(found) << e.type;
   }
@@ -46,13 +45,15 @@ TEST(LibraryFile, CarriesTheThreeResources) {
 TEST(LibraryFile, ReadingSomethingElseFailsCleanly) {
   EXPECT_FALSE(Kiln::ReadLibraryResources(std::string(kModulePath) + ".missing").has_value());
   const std::string junk = testing::TempDir() + "junk.so";
-  std::unique_ptr<FILE, int (*)(FILE*)>(std::fopen(junk.c_str(), "wb"), std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)>(std::fopen(junk.c_str(), "wb"), std::fclose).reset();
   EXPECT_FALSE(Kiln::ReadLibraryResources(junk).has_value());
   std::remove(junk.c_str());
 }
 
-#if !defined(_WIN32)
 TEST(LibraryFile, ExportsOnlyTheEntryPoint) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "checked from the build machine with the cross toolchain's objdump (the dll_exports test)";
+#else
   const std::string command = std::string("nm -D --defined-only '") + kModulePath + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);
@@ -64,21 +65,19 @@ TEST(LibraryFile, ExportsOnlyTheEntryPoint) {
     symbols.push_back(text.substr(space + 1, text.size() - space - 2));
   }
   EXPECT_EQ(symbols, std::vector<std::string>{"xImportEntry"});
+#endif
 }
 
 TEST(LibraryFile, LoadsLikeAHostLoadsItAndReleasesItsModuleObjectOnUnload) {
   const long modules = Kiln::Module::LiveCount();
-  void* library = dlopen(kModulePath, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << dlerror();
-  EXPECT_EQ(Kiln::Module::LiveCount(), modules + 1);
-  using Entry = std::int32_t (*)(std::int32_t, void*, void*, void*);
-  auto entry = reinterpret_cast<Entry>(dlsym(library, "xImportEntry"));
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry(2, nullptr, nullptr, nullptr), 3);
-  EXPECT_EQ(entry(28, nullptr, nullptr, nullptr), 100);
-  dlclose(library);
-  EXPECT_EQ(Kiln::Module::LiveCount(), modules);
+  {
+    host::ModuleLibrary library(kModulePath);
+    EXPECT_EQ(Kiln::Module::LiveCount(), modules + 1);  // made on process attach
+    EXPECT_EQ(library.Call(2, nullptr, nullptr, nullptr), 3);
+    EXPECT_EQ(library.Call(28, nullptr, nullptr, nullptr), 100);
+  }
+  EXPECT_EQ(Kiln::Module::LiveCount(), modules);  // released on process detach
+  EXPECT_THROW(host::ModuleLibrary("no-such-module.so"), std::runtime_error);
 }
-#endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "kiln/File.h"
@@ -12,7 +13,7 @@ marrow::UTF16String Wide(const std::string& s) { return marrow::utility::UTF8to1
 
 TEST(KilnFile, OpensExistingFilesAndReportsInvalidHandleOtherwise) {
   const std::string path = testing::TempDir() + "kiln file \xc3\xa9.bin";
-  std::ofstream(path) << "data";
+  std::ofstream(std::filesystem::u8path(path)) << "data";
   Kiln::File file;
   EXPECT_EQ(file.GetPlatformFileHandle(), Kiln::InvalidPlatformFileHandle());
   const long open = Kiln::File::OpenCount();
@@ -29,7 +30,7 @@ TEST(KilnFile, OpensExistingFilesAndReportsInvalidHandleOtherwise) {
 
   EXPECT_NE(file.Create(Wide(path + ".missing"), 1, 1, 8, 0, false), 0);  // open existing never creates
   EXPECT_EQ(file.GetPlatformFileHandle(), Kiln::InvalidPlatformFileHandle());
-  std::remove(path.c_str());
+  std::filesystem::remove(std::filesystem::u8path(path));
 }
 
 }  // namespace

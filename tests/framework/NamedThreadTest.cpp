@@ -9,7 +9,9 @@
 
 #include "marrow/threads/NamedThread.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <pthread.h>
 #endif
 
@@ -32,7 +34,16 @@ TEST(NamedThread, FullNameIsVisibleWhileItRunsAndGoneAfter) {
       name,
       [&] {
         seenInside = marrow::threads::CurrentThreadName();
-#if !defined(_WIN32)
+#if defined(_WIN32)
+        using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+        const auto get = reinterpret_cast<GetDescription>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+        PWSTR description = nullptr;
+        if (get && SUCCEEDED(get(GetCurrentThread(), &description)) && description) {
+          for (PWSTR c = description; *c; ++c) platformName.push_back(char(*c));
+          LocalFree(description);
+        }
+#else
         char buffer[64] = {};
         pthread_getname_np(pthread_self(), buffer, sizeof buffer);
         platformName = buffer;
@@ -45,7 +56,9 @@ TEST(NamedThread, FullNameIsVisibleWhileItRunsAndGoneAfter) {
   EXPECT_TRUE(IsRunning(name));  // registered before CreateNamedThread returned
   inside.wait();
   EXPECT_EQ(seenInside, name);
-#if !defined(_WIN32)
+#if defined(_WIN32)
+  if (!platformName.empty()) EXPECT_EQ(platformName, name);  // Windows keeps the whole description
+#else
   EXPECT_EQ(platformName, name.substr(0, 15));
 #endif
   release.wait();

@@ -39,13 +39,45 @@ double Seconds() {
   return seconds > 0 ? seconds : 3.0;
 }
 
+// Readers share it, a writer holds it alone. (Built on a mutex and a condition
+// variable: MinGW's std::shared_mutex, over winpthreads' rwlock, does not
+// always keep a writer alone under wine.)
+class SharedLock {
+ public:
+  void lock_shared() {
+    std::unique_lock<std::mutex> l(mutex);
+    changed.wait(l, [&] { return !writing; });
+    ++readers;
+  }
+  void unlock_shared() {
+    std::lock_guard<std::mutex> l(mutex);
+    if (--readers == 0) changed.notify_all();
+  }
+  void lock() {
+    std::unique_lock<std::mutex> l(mutex);
+    changed.wait(l, [&] { return !writing && readers == 0; });
+    writing = true;
+  }
+  void unlock() {
+    std::lock_guard<std::mutex> l(mutex);
+    writing = false;
+    changed.notify_all();
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  int readers = 0;
+  bool writing = false;
+};
+
 // One file as the stress run holds it. Requests share `lock`; close and reopen
 // take it alone, as a host never closes a file that another request is using.
 struct StressFile {
   std::unique_ptr<testsupport::TempMovie> movie;
   std::unique_ptr<host::HostFile> file;
   int width, height, frames;
-  std::shared_mutex lock;
+  SharedLock lock;
   bool open = false;
 };
 
@@ -103,6 +135,16 @@ TEST_F(Stress, ManyThreadsManyFilesEveryFrameChecked) {
   std::vector<ThreadState> states(kThreads);
   std::atomic<long> framesChecked{0}, wrongFrames{0}, failedRequests{0}, reopens{0}, closes{0};
   std::atomic<bool> done{false};
+  std::mutex failuresMutex;
+  std::vector<std::string> failures;  // the first few, for the report
+  auto fail = [&](const char* what, int file, std::int32_t code) {
+    ++failedRequests;
+    std::lock_guard<std::mutex> lock(failuresMutex);
+    if (failures.size() < 10) {
+      failures.push_back(std::string(what) + " on file " + std::to_string(file) + ": " + std::to_string(code) +
+                         " (engine: " + vexel::control::LastError() + ")");
+    }
+  };
 
   auto worker = [&](int index) {
     std::mt19937 random(unsigned(index) * 7919u + 1);
@@ -118,21 +160,23 @@ TEST_F(Stress, ManyThreadsManyFilesEveryFrameChecked) {
       me.file = which;
       const int op = int(random() % 20);
       if (op == 0 || op == 1) {  // release and reopen, or close and open anew
-        std::unique_lock<std::shared_mutex> alone(f.lock);
+        std::unique_lock<SharedLock> alone(f.lock);
         if (op == 0) {
           progress("release");
-          if (f.open && f.file->Release() != 0) ++failedRequests;
+          if (f.open) {
+            if (const std::int32_t code = f.file->Release()) fail("release", which, code);
+          }
           ++reopens;
         } else {
           progress("close");
-          if (f.file->Close() != 0) ++failedRequests;
+          if (const std::int32_t code = f.file->Close()) fail("close", which, code);
           ++closes;
         }
         progress("open");
-        if (OpenAndDescribe(f) != 0) ++failedRequests;
+        if (const std::int32_t code = OpenAndDescribe(f)) fail("open", which, code);
         continue;
       }
-      std::shared_lock<std::shared_mutex> shared(f.lock);
+      std::shared_lock<SharedLock> shared(f.lock);
       if (!f.open) continue;
       const int frame = int(random() % unsigned(f.frames));
       const bool half = random() % 2 == 0;
@@ -144,7 +188,7 @@ TEST_F(Stress, ManyThreadsManyFilesEveryFrameChecked) {
         TPixHandle tpix = nullptr;
         const std::int32_t code = f.file->RenderByTime(std::int64_t(frame) * 100 + 50, w, h, tpix);
         if (code != 0) {
-          ++failedRequests;
+          fail("render by time", which, code);
           continue;
         }
         const host::TPix* t = host::HostSuites::Of(tpix);
@@ -152,8 +196,8 @@ TEST_F(Stress, ManyThreadsManyFilesEveryFrameChecked) {
         suites->Release(tpix);
       } else {
         progress("render into buffer");
-        if (f.file->RenderIntoBuffer(frame * 100, 100, d.Bytes(), d.rowBytes, w, h) != 0) {
-          ++failedRequests;
+        if (const std::int32_t code = f.file->RenderIntoBuffer(frame * 100, 100, d.Bytes(), d.rowBytes, w, h)) {
+          fail("render into buffer", which, code);
           continue;
         }
       }
@@ -199,6 +243,21 @@ TEST_F(Stress, ManyThreadsManyFilesEveryFrameChecked) {
   for (const auto& s : states) requests += s.requests.load();
   std::printf("stress: %d threads, %d files, %ld requests, %ld frames checked, %ld reopens, %ld closes, %.1f s\n",
               kThreads, kFiles, requests, framesChecked.load(), reopens.load(), closes.load(), Seconds());
+  for (const auto& failure : failures) std::printf("stress: failed: %s\n", failure.c_str());
+  if (!failures.empty()) {
+    // The engine's history of the first player that went missing.
+    const auto journal = vexel::control::Journal();
+    const void* lost = nullptr;
+    for (const auto& call : journal)
+      if (call.result == vexel::control::kBadPlayer && !lost) lost = call.player;
+    int shown = 0;
+    for (const auto& call : journal) {
+      if (call.player != lost || shown++ > 60) continue;
+      std::printf("stress:   %s", call.call.c_str());
+      for (auto a : call.args) std::printf(" %lld", static_cast<long long>(a));
+      std::printf(" -> %d\n", call.result);
+    }
+  }
   EXPECT_EQ(wrongFrames.load(), 0);
   EXPECT_EQ(failedRequests.load(), 0);
   EXPECT_GT(framesChecked.load(), 0);

@@ -4,8 +4,8 @@
 #include <map>
 #include <mutex>
 
-#include <boost/make_shared.hpp>
-#include <boost/thread/future.hpp>
+#include <future>
+#include <memory>
 
 namespace marrow::threads {
 namespace {
@@ -31,7 +31,7 @@ class Registration {
 
 void RunNamed(const std::string& name, ThreadPriority priority, const boost::function<void()>& entry,
               const boost::function<void()>& onStart, const boost::function<void()>& onExit,
-              const boost::shared_ptr<boost::promise<void>>& started) {
+              const std::shared_ptr<std::promise<void>>& started) {
   Registration registration(name);
   SetPlatformThreadName(name);
   SetPlatformThreadPriority(priority);
@@ -50,8 +50,8 @@ void RunNamed(const std::string& name, ThreadPriority priority, const boost::fun
 
 boost::thread CreateNamedThread(const std::string& name, boost::function<void()> entry, ThreadPriority priority,
                                 const boost::function<void()>& onStart, const boost::function<void()>& onExit) {
-  const auto started = boost::make_shared<boost::promise<void>>();
-  boost::unique_future<void> registered = started->get_future();
+  const auto started = std::make_shared<std::promise<void>>();
+  std::future<void> registered = started->get_future();
   boost::function<void()> body = [name, priority, entry, onStart, onExit, started] {
     RunNamed(name, priority, entry, onStart, onExit, started);
   };

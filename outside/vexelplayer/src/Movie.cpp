@@ -221,9 +221,11 @@ LoadResult ParseMovie(const std::string& text, Movie& movie) {
 }
 
 LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
+  // The path is UTF-8 on every platform.
+  const std::filesystem::path file = std::filesystem::u8path(path);
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return {LoadError::kUnreadable, path + " is a folder, not a movie"};
-  std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_directory(file, error)) return {LoadError::kUnreadable, path + " is a folder, not a movie"};
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) return {LoadError::kMissing, "no movie at " + path};

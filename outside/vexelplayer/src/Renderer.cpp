@@ -6,6 +6,10 @@
 
 namespace vexel {
 
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
 Camera DecodeCamera(const VPMatrix& m, std::int32_t quality) {
   const double s = double(1 << quality);
   auto linear = [s](std::int32_t v) { return double(v) / 65536.0 * 20.0 / s; };
@@ -33,7 +37,7 @@ void TraceShape(cairo_t* cr, const Shape& shape) {
       if (shape.rx <= 0 || shape.ry <= 0) return;
       cairo_save(cr);
       cairo_scale(cr, shape.rx, shape.ry);
-      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
       cairo_restore(cr);
       break;
     case Shape::Kind::kPath:
@@ -83,7 +87,7 @@ void DrawRegion(const Player& player, std::int32_t top, std::int32_t left, std::
     cairo_save(cr);
     cairo_transform(cr, &camera);
     cairo_translate(cr, k.x, k.y);
-    cairo_rotate(cr, k.rotation * M_PI / 180.0);
+    cairo_rotate(cr, k.rotation * kPi / 180.0);
     cairo_scale(cr, k.scale, k.scale);
     cairo_new_path(cr);
     TraceShape(cr, shape);

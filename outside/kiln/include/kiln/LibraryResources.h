@@ -14,7 +14,7 @@ struct LibraryResource {
   std::string type;
   std::uint32_t id = 0;
   std::uint16_t language = 0;
-  std::uint16_t codePage = 0;
+  std::uint16_t codePage = 0;  // 0 where the platform does not say (Windows)
   std::vector<std::uint8_t> bytes;
 };
 

@@ -1,0 +1,41 @@
+# The Windows build's dependencies: Debian's headers for Boost and
+# nlohmann-json (through folders that hold only them), and the static
+# libraries that scripts/build-windows-deps.sh cross-compiled into the cache.
+get_filename_component(VXM_WINDOWS_CACHE ${VXM_WINDOWS_PREFIX} DIRECTORY)
+if(NOT EXISTS ${VXM_WINDOWS_PREFIX}/lib/libboost_thread.a)
+  message(FATAL_ERROR "Run scripts/build-windows-deps.sh first (no ${VXM_WINDOWS_PREFIX}/lib/libboost_thread.a)")
+endif()
+
+# A folder of links to single header trees, so that no other /usr/include
+# header reaches the cross compiler.
+set(VXM_HEADER_LINKS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${VXM_HEADER_LINKS})
+foreach(tree boost nlohmann)
+  file(CREATE_LINK /usr/include/${tree} ${VXM_HEADER_LINKS}/${tree} SYMBOLIC)
+endforeach()
+
+add_library(Boost::thread STATIC IMPORTED GLOBAL)
+set_target_properties(Boost::thread PROPERTIES
+  IMPORTED_LOCATION ${VXM_WINDOWS_PREFIX}/lib/libboost_thread.a
+  INTERFACE_INCLUDE_DIRECTORIES ${VXM_HEADER_LINKS}
+  INTERFACE_COMPILE_DEFINITIONS "BOOST_THREAD_USE_LIB"
+  INTERFACE_LINK_LIBRARIES "Threads::Threads")
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${VXM_HEADER_LINKS})
+
+add_library(vxm_cairo INTERFACE)
+target_include_directories(vxm_cairo INTERFACE ${VXM_WINDOWS_PREFIX}/include/cairo)
+target_compile_definitions(vxm_cairo INTERFACE CAIRO_WIN32_STATIC_BUILD)
+target_link_libraries(vxm_cairo INTERFACE ${VXM_WINDOWS_PREFIX}/lib/libcairo.a ${VXM_WINDOWS_PREFIX}/lib/libpixman-1.a)
+
+# The MinGW runtime DLLs go beside the programs, where Windows looks first.
+set(VXM_MINGW_RUNTIME
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll
+  /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
+file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+file(COPY ${VXM_MINGW_RUNTIME} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+
+# Wine for the tests: quiet, and a prefix of our own in the cache.
+set(VXM_WINE_ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${VXM_WINDOWS_CACHE}/../wineprefix")

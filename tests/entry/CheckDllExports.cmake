@@ -1,0 +1,15 @@
+# cmake -DOBJDUMP=... -DDLL=... -P CheckDllExports.cmake
+# The DLL must be PE32+ for x86-64 and export exactly xImportEntry.
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+if(NOT dump MATCHES "file format pei-x86-64" OR NOT dump MATCHES "Magic[\t ]+020b")
+  message(FATAL_ERROR "${DLL} is not a PE32+ x86-64 file")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([\t ]+\\[[^\n]*\n)*)" table "${dump}")
+string(REGEX MATCHALL "\\] [A-Za-z_][A-Za-z0-9_@]*" names "${CMAKE_MATCH_1}")
+if(NOT names STREQUAL "] xImportEntry")
+  message(FATAL_ERROR "${DLL} exports ${names}, not exactly xImportEntry")
+endif()
+message(STATUS "${DLL}: PE32+ x86-64, exports exactly xImportEntry")
