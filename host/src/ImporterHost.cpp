@@ -96,16 +96,22 @@ std::int32_t HostFile::RenderByTime(std::int64_t time, std::int32_t width, std::
   return code;
 }
 
-std::int32_t HostFile::RenderIntoBuffer(std::int32_t position, std::int32_t unitsPerFrame, std::uint8_t* dest,
-                                        std::int32_t rowBytes, std::int32_t width, std::int32_t height) {
+RenderIntoBufferRecord HostFile::IntoBufferRecord(std::int32_t position, std::int32_t unitsPerFrame,
+                                                 std::uint8_t* dest, std::int32_t rowBytes) const {
   RenderIntoBufferRecord record{};
-  record.destWidth = width;
-  record.destHeight = height;
   record.destRowBytes = rowBytes;
   record.destPixels = dest;
   record.unitsPerFrame = unitsPerFrame;
   record.position = position;
   record.privateData = instance;
+  return record;
+}
+
+std::int32_t HostFile::RenderIntoBuffer(std::int32_t position, std::int32_t unitsPerFrame, std::uint8_t* dest,
+                                        std::int32_t rowBytes, std::int32_t width, std::int32_t height) {
+  RenderIntoBufferRecord record = IntoBufferRecord(position, unitsPerFrame, dest, rowBytes);
+  record.destWidth = width;
+  record.destHeight = height;
   record.useTransform = 0;
   return host.Call(selector::kRenderIntoBuffer, nullptr, &record);
 }
@@ -113,14 +119,9 @@ std::int32_t HostFile::RenderIntoBuffer(std::int32_t position, std::int32_t unit
 std::int32_t HostFile::RenderIntoBufferTransformed(std::int32_t position, std::int32_t unitsPerFrame,
                                                    std::uint8_t* dest, std::int32_t rowBytes,
                                                    const float (&transform)[3][3], const std::int32_t (&rect)[4]) {
-  RenderIntoBufferRecord record{};
+  RenderIntoBufferRecord record = IntoBufferRecord(position, unitsPerFrame, dest, rowBytes);
   record.destWidth = -1;  // the rectangle decides the size
   record.destHeight = -1;
-  record.destRowBytes = rowBytes;
-  record.destPixels = dest;
-  record.unitsPerFrame = unitsPerFrame;
-  record.position = position;
-  record.privateData = instance;
   record.useTransform = 1;
   std::memcpy(record.transform, transform, sizeof record.transform);
   std::memcpy(record.destRect, rect, sizeof record.destRect);

@@ -7,7 +7,7 @@
 
 #include "host/ImporterHost.h"
 #include "kiln/Alerts.h"
-#include "marrow/debug/DebugDatabase.h"
+#include "support/DebugSettings.h"
 #include "support/Pictures.h"
 #include "support/TempMovie.h"
 #include "vexelplayer/VexelPlayerControl.h"
@@ -15,18 +15,9 @@
 namespace e2e {
 
 using testsupport::Dest;
+using testsupport::SetForceMemError;
 using testsupport::SquareMismatches;
 using testsupport::TempMovie;
-
-inline void SetForceMemError(const char* value) {
-  auto& db = marrow::debug::DebugDatabase::Instance();
-  const marrow::UTF8String key = marrow::AsUTF8("ImporterVexelForceMemError");
-  if (value) {
-    db.SetEntry(key, marrow::AsUTF8(value));
-  } else {
-    db.RemoveEntry(key);
-  }
-}
 
 class Module : public testing::Test {
  protected:
@@ -36,12 +27,16 @@ class Module : public testing::Test {
     Kiln::alerts::SetPolicy({false, false, true});
     suites = std::make_unique<host::HostSuites>();
     host = std::make_unique<host::ImporterHost>(VXM_MODULE_PATH, *suites);
-    if (initialize) ASSERT_EQ(host->Initialize(), 400);
+    if (initialize) {
+      ASSERT_EQ(host->Initialize(), 400);
+    }
     vexel::control::ClearJournal();
   }
   void TearDown() override {
     files.clear();
-    if (initialize) EXPECT_EQ(host->Shutdown(), 0);
+    if (initialize) {
+      EXPECT_EQ(host->Shutdown(), 0);
+    }
     host.reset();
     suites.reset();
     EXPECT_EQ(vexel::control::LivePlayers(), 0) << "a player outlived its file";
@@ -54,7 +49,9 @@ class Module : public testing::Test {
     files.push_back(std::make_unique<host::HostFile>(*host, path, std::int32_t(files.size() + 1)));
     host::HostFile& file = *files.back();
     EXPECT_EQ(file.Open(accessMode), 0);
-    if (describe) EXPECT_EQ(file.Describe(), 0);
+    if (describe) {
+      EXPECT_EQ(file.Describe(), 0);
+    }
     return file;
   }
   std::vector<std::int64_t> Gotos() const {

@@ -124,7 +124,9 @@ TEST_F(Faults, EveryHostSuiteEntryFailingAtEveryPoint) {
 TEST_F(Faults, FileOpenFailingOnFirstOpenAndOnReopen) {
   for (int skip : {0, 1}) {
     host::HostFile file(*host, movie->Path(), 4);
-    if (skip == 1) ASSERT_EQ(file.Open(), 0);
+    if (skip == 1) {
+      ASSERT_EQ(file.Open(), 0);
+    }
     if (skip == 1) ASSERT_EQ(file.Release(), 0);
     Kiln::File::FailNextCreates(1);
     EXPECT_EQ(file.Open(), 2);

@@ -42,10 +42,8 @@ TEST_F(Bitmap, ResizeBeforeAnyMovieOnlyRecordsTheSize) {
 }
 
 TEST_F(Bitmap, ResizeToTheCurrentSizeKeepsTheBufferAndCallsNothing) {
-  TempMovie movie(MovingSquareMovie(15, 10));
   CountingHost host;
-  std::int32_t w = 0, h = 0, third = 0, fourth = 0;
-  host.OpenMovie(0, movie.Path().c_str(), w, h, third, fourth);
+  OpenSquare(host, 15, 10);
   const std::uint8_t* buffer = host.Pixels();
   vexel::control::ClearJournal();
   host.ResizeBitmap(15, 10);
@@ -67,10 +65,8 @@ TEST_F(Bitmap, ResizeToTheCurrentSizeKeepsTheBufferAndCallsNothing) {
 }
 
 TEST_F(Bitmap, ResizeWithoutABufferGoesOnAndAttachesANewOne) {
-  TempMovie movie(MovingSquareMovie(15, 10));
   CountingHost host;
-  std::int32_t w = 0, h = 0, third = 0, fourth = 0;
-  host.OpenMovie(0, movie.Path().c_str(), w, h, third, fourth);
+  OpenSquare(host, 15, 10);
   host.FreePixelBuffer();
   host.FreePixelBuffer();  // a second free does nothing
   vexel::control::ClearJournal();
@@ -82,10 +78,8 @@ TEST_F(Bitmap, ResizeWithoutABufferGoesOnAndAttachesANewOne) {
 }
 
 TEST_F(Bitmap, AFailingSetBitmapThrowsFive) {
-  TempMovie movie(MovingSquareMovie(15, 10));
   CountingHost host;
-  std::int32_t w = 0, h = 0, third = 0, fourth = 0;
-  host.OpenMovie(0, movie.Path().c_str(), w, h, third, fourth);
+  OpenSquare(host, 15, 10);
   vexel::control::FailCall("VPW_SetBitmap", 99, 0, -1);
   EXPECT_EQ(CodeOf([&] { host.DescribeBitmap(); }), 5);
   EXPECT_EQ(CodeOf([&] { host.AttachBitmap(); }), 5);
@@ -101,10 +95,8 @@ TEST_F(Bitmap, AFailingSetBitmapThrowsFive) {
 }
 
 TEST_F(Bitmap, DrawScreenGetsTheHeightBeforeTheWidth) {
-  TempMovie movie(MovingSquareMovie(640, 480));
   CountingHost host;
-  std::int32_t w = 0, h = 0, third = 0, fourth = 0;
-  host.OpenMovie(0, movie.Path().c_str(), w, h, third, fourth);
+  OpenSquare(host, 640, 480);
   vexel::control::ClearJournal();
   host.DrawFrame();
   const auto draws = vexel::control::Calls("VPW_DrawScreen");

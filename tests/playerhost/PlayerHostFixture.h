@@ -3,17 +3,21 @@
 // cleared and the debug setting reset around each test.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "importer/IVException.h"
 #include "marrow/debug/DebugDatabase.h"
 #include "playerhost/BitmapGeometry.h"
 #include "playerhost/KinetraHostApp.h"
+#include "support/DebugSettings.h"
 #include "support/Pictures.h"
 #include "support/TempMovie.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
 namespace playerhost_test {
+
+using testsupport::SetForceMemError;
 
 // Counts the buffers the platform class allocates, and their sizes.
 class CountingHost : public ImporterVexel::KinetraHostApp {
@@ -26,16 +30,6 @@ class CountingHost : public ImporterVexel::KinetraHostApp {
   int allocations = 0;
   std::int64_t lastBytes = -1;
 };
-
-inline void SetForceMemError(const char* value) {
-  auto& db = marrow::debug::DebugDatabase::Instance();
-  const marrow::UTF8String key = marrow::AsUTF8("ImporterVexelForceMemError");
-  if (value) {
-    db.SetEntry(key, marrow::AsUTF8(value));
-  } else {
-    db.RemoveEntry(key);
-  }
-}
 
 // The code of the IVException that `call` throws, or 0.
 template <typename Call>
@@ -61,11 +55,18 @@ class Engine : public testing::Test {
     vexel::control::ClearFailures();
     SetForceMemError(nullptr);
   }
+  // Writes a moving-square movie of that size and opens it on `host`.
+  void OpenSquare(ImporterVexel::KinetraHostAppXp& host, int width, int height) {
+    movies.push_back(std::make_unique<testsupport::TempMovie>(testsupport::MovingSquareMovie(width, height)));
+    std::int32_t w = 0, h = 0, third = 0, fourth = 0;
+    host.OpenMovie(0, movies.back()->Path().c_str(), w, h, third, fourth);
+  }
   std::vector<std::int64_t> GotoArgs() const {
     std::vector<std::int64_t> frames;
     for (const auto& call : vexel::control::Calls("VPW_GotoFrame")) frames.push_back(call.args[0]);
     return frames;
   }
+  std::vector<std::unique_ptr<testsupport::TempMovie>> movies;
 };
 
 using testsupport::Dest;

@@ -81,6 +81,9 @@ class HostFile {
   const ClipInfo& Clip() const { return clip; }
 
  private:
+  RenderIntoBufferRecord IntoBufferRecord(std::int32_t position, std::int32_t unitsPerFrame, std::uint8_t* dest,
+                                          std::int32_t rowBytes) const;
+
   ImporterHost& host;
   std::u16string path;
   std::int32_t fileKey;
