@@ -126,8 +126,8 @@ TEST_F(Faults, FileOpenFailingOnFirstOpenAndOnReopen) {
     host::HostFile file(*host, movie->Path(), 4);
     if (skip == 1) {
       ASSERT_EQ(file.Open(), 0);
+      ASSERT_EQ(file.Release(), 0);
     }
-    if (skip == 1) ASSERT_EQ(file.Release(), 0);
     Kiln::File::FailNextCreates(1);
     EXPECT_EQ(file.Open(), 2);
     EXPECT_EQ(file.FileHandle(), -1);
