@@ -11,6 +11,16 @@ src=${cache}/src
 host=x86_64-w64-mingw32
 jobs=$(nproc)
 mkdir -p "${prefix}/lib" "${prefix}/include" "${cache}/build"
+log=${cache}/build/build.log
+: > "${log}"
+# Runs a build step with its output in the log, shown only when it fails.
+quiet() {
+  if ! "$@" >>"${log}" 2>&1; then
+    tail -40 "${log}" >&2
+    echo "failed: $*" >&2
+    exit 1
+  fi
+}
 export PKG_CONFIG_LIBDIR="${prefix}/lib/pkgconfig"
 export PKG_CONFIG_PATH=""
 
@@ -22,11 +32,11 @@ if [ ! -f "${prefix}/lib/libboost_thread.a" ]; then
   objects=()
   for f in win32/thread.cpp win32/thread_primitives.cpp win32/tss_pe.cpp future.cpp; do
     o="${cache}/build/boost_thread/$(basename "${f}" .cpp).o"
-    ${host}-g++-posix -std=c++17 -O2 -DBOOST_THREAD_BUILD_LIB -DBOOST_THREAD_USE_LIB -DBOOST_THREAD_WIN32 \
+    quiet ${host}-g++-posix -std=c++17 -O2 -DBOOST_THREAD_BUILD_LIB -DBOOST_THREAD_USE_LIB -DBOOST_THREAD_WIN32 \
       -I"${cache}/boost-include" -c "${src}/boost1.74/libs/thread/src/${f}" -o "${o}"
     objects+=("${o}")
   done
-  ${host}-ar rcs "${prefix}/lib/libboost_thread.a.tmp" "${objects[@]}"
+  quiet ${host}-ar rcs "${prefix}/lib/libboost_thread.a.tmp" "${objects[@]}"
   mv "${prefix}/lib/libboost_thread.a.tmp" "${prefix}/lib/libboost_thread.a"
 fi
 
@@ -50,31 +60,31 @@ CROSS
 if [ ! -f "${prefix}/lib/libpixman-1.a" ]; then
   echo "== pixman for Windows"
   rm -rf "${cache}/build/pixman"
-  meson setup "${cache}/build/pixman" "${src}/pixman" --cross-file "${cross_file}" --prefix "${prefix}" \
+  quiet meson setup "${cache}/build/pixman" "${src}/pixman" --cross-file "${cross_file}" --prefix "${prefix}" \
     --libdir lib --default-library static --buildtype release -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled \
-    -Dopenmp=disabled >/dev/null
-  ninja -C "${cache}/build/pixman" -j "${jobs}" install >/dev/null
+    -Dopenmp=disabled
+  quiet ninja -C "${cache}/build/pixman" -j "${jobs}" install
 fi
 
 if [ ! -f "${prefix}/lib/libcairo.a" ]; then
   echo "== cairo for Windows (image surfaces)"
   rm -rf "${cache}/build/cairo" && mkdir -p "${cache}/build/cairo"
   (cd "${cache}/build/cairo" &&
-    "${src}/cairo/configure" --host=${host} --prefix="${prefix}" --enable-static --disable-shared \
+    quiet "${src}/cairo/configure" --host=${host} --prefix="${prefix}" --enable-static --disable-shared \
       --disable-xlib --disable-xcb --disable-xlib-xrender --disable-ft --disable-fc --disable-png \
       --disable-svg --disable-pdf --disable-ps --disable-script --disable-interpreter --disable-gobject \
       --disable-trace --disable-win32 --disable-win32-font --disable-egl --disable-glx --disable-wgl \
       --disable-full-testing --disable-valgrind --disable-symbol-lookup \
-      CC=${host}-gcc-posix CFLAGS="-O2 -DCAIRO_WIN32_STATIC_BUILD -DCAIRO_HAS_UTF8_TO_UTF16=1" >/dev/null &&
-    make -j "${jobs}" -C src >/dev/null && make -C src install >/dev/null)
+      CC=${host}-gcc-posix CFLAGS="-O2 -DCAIRO_WIN32_STATIC_BUILD -DCAIRO_HAS_UTF8_TO_UTF16=1" &&
+    quiet make -j "${jobs}" -C src && quiet make -C src install)
 fi
 
 if [ ! -f "${prefix}/lib/libyuv.a" ]; then
   echo "== libyuv for Windows"
   rm -rf "${cache}/build/libyuv"
-  cmake -S "${src}/libyuv" -B "${cache}/build/libyuv" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="${here}/cmake/toolchain-mingw64.cmake" -DCMAKE_INSTALL_PREFIX="${prefix}" >/dev/null
-  ninja -C "${cache}/build/libyuv" -j "${jobs}" yuv >/dev/null
+  quiet cmake -S "${src}/libyuv" -B "${cache}/build/libyuv" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="${here}/cmake/toolchain-mingw64.cmake" -DCMAKE_INSTALL_PREFIX="${prefix}"
+  quiet ninja -C "${cache}/build/libyuv" -j "${jobs}" yuv
   cp "${cache}/build/libyuv/libyuv.a" "${prefix}/lib/"
   cp -r "${src}/libyuv/include/." "${prefix}/include/"
 fi
