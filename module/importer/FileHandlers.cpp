@@ -1,26 +1,18 @@
 // Open file (39), describe file (37), preferred frame size (45), release file
 // handle (8) and close file (9).
-#include <cmath>
 #include <cstring>
-#include <limits>
+#include <type_traits>
 
 #include "executor/MarshalledCalls.h"
 #include "importer/ImporterVexel.h"
 #include "kiln/StringConversion.h"
-#include "playerhost/Camera.h"
+#include "importer/Truncation.h"
 
 namespace ImporterVexel {
 namespace {
 
 marrow::UTF16String PathOf(const OpenRecord* record) {
   return record->path ? marrow::UTF16String(record->path) : marrow::UTF16String();
-}
-
-std::int64_t TruncateToInt64(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  if (value <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(value);
 }
 
 }  // namespace
@@ -100,13 +92,13 @@ std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
     record->pixelAspectDen = pixelAspectDen;
     record->word54 = 0;
     record->word70 = 1;
-    record->unitsPerSecond = TruncateToInt32(frameRate * 100.0);
+    record->unitsPerSecond = TruncateSaturating<std::int32_t>(frameRate * 100.0);
     record->unitsPerFrame = 100;
     record->durationUnits = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) * 100u);
     record->flag214 = 0;
     std::int64_t ticksPerSecond = 0;
     timeSuite->GetTicksPerSecond(&ticksPerSecond);
-    ticksPerFrame = TruncateToInt64(static_cast<double>(ticksPerSecond) / frameRate);
+    ticksPerFrame = TruncateSaturating<std::int64_t>(static_cast<double>(ticksPerSecond) / frameRate);
     return result::kSuccess;
   } catch (const IVException& e) {
     return e.Code();

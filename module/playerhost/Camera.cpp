@@ -1,7 +1,6 @@
 #include "playerhost/Camera.h"
 
-#include <cmath>
-#include <limits>
+#include "importer/Truncation.h"
 
 namespace ImporterVexel {
 
@@ -15,26 +14,17 @@ CameraMatrix& MultiplyMatrix(CameraMatrix& left, const CameraMatrix& right) {
   return left;
 }
 
-std::int32_t TruncateToInt32(double value) {
-  // A transform from the host may hold NaN or infinities; converting those
-  // (or anything out of range) straight to an integer is undefined.
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
-
 void SetCameraMatrix(VPP* player, const CameraMatrix& matrix) {
   const std::int32_t quality = VPW_GetQuality(player);
   const double s = static_cast<double>(1 << quality);
   const auto& m = matrix.m;
   VPMatrix camera{};
-  camera.a = TruncateToInt32(s * m[0][0] / 20 * 65536);
-  camera.b = TruncateToInt32(s * m[0][1] / 20 * 65536);
-  camera.c = TruncateToInt32(s * m[1][0] / 20 * 65536);
-  camera.d = TruncateToInt32(s * m[1][1] / 20 * 65536);
-  camera.tx = TruncateToInt32(m[2][0] * 16 / s);
-  camera.ty = TruncateToInt32(m[2][1] * 16 / s);
+  camera.a = TruncateSaturating<std::int32_t>(s * m[0][0] / 20 * 65536);
+  camera.b = TruncateSaturating<std::int32_t>(s * m[0][1] / 20 * 65536);
+  camera.c = TruncateSaturating<std::int32_t>(s * m[1][0] / 20 * 65536);
+  camera.d = TruncateSaturating<std::int32_t>(s * m[1][1] / 20 * 65536);
+  camera.tx = TruncateSaturating<std::int32_t>(m[2][0] * 16 / s);
+  camera.ty = TruncateSaturating<std::int32_t>(m[2][1] * 16 / s);
   VPW_SetCamera(player, &camera);
 }
 

@@ -18,7 +18,4 @@ CameraMatrix& MultiplyMatrix(CameraMatrix& left, const CameraMatrix& right);
 // player's quality. Reads [0][0], [0][1], [1][0], [1][1], [2][0], [2][1].
 void SetCameraMatrix(VPP* player, const CameraMatrix& matrix);
 
-// The value truncated toward zero, saturated to the 32-bit range; NaN gives 0.
-std::int32_t TruncateToInt32(double value);
-
 }  // namespace ImporterVexel

@@ -3,6 +3,7 @@
 #include "PlayerHostFixture.h"
 #include "playerhost/Camera.h"
 #include "playerhost/DebugSetting.h"
+#include "importer/Truncation.h"
 
 namespace {
 
@@ -89,10 +90,10 @@ TEST_F(Render, CameraValuesAtQualityTwo) {
     EXPECT_EQ(cameras[0].args, (std::vector<std::int64_t>{c.expected, 0, 0, c.expected, 0, 0})) << c.scale;
   }
   // Values that are no numbers, or too large for the engine's integers, saturate.
-  EXPECT_EQ(TruncateToInt32(std::nan("")), 0);
-  EXPECT_EQ(TruncateToInt32(1e300), INT32_MAX);
-  EXPECT_EQ(TruncateToInt32(-1e300), INT32_MIN);
-  EXPECT_EQ(TruncateToInt32(-2.9), -2);
+  EXPECT_EQ(TruncateSaturating<std::int32_t>(std::nan("")), 0);
+  EXPECT_EQ(TruncateSaturating<std::int32_t>(1e300), INT32_MAX);
+  EXPECT_EQ(TruncateSaturating<std::int32_t>(-1e300), INT32_MIN);
+  EXPECT_EQ(TruncateSaturating<std::int32_t>(-2.9), -2);
 }
 
 TEST(CameraMath, MultiplyUsesTheLeftValuesFromBeforeTheCall) {
