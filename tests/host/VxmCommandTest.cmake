@@ -1,0 +1,61 @@
+# cmake -DVXM=... -DSAMPLES=... -DOUT=... -P VxmCommandTest.cmake
+# The vxm command as a person uses it: answers, files written, exit codes and
+# one-line errors that name the module's result.
+function(run expected_status)
+  execute_process(COMMAND ${VXM} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL expected_status)
+    message(FATAL_ERROR "vxm ${ARGN}: exit ${status}, wanted ${expected_status}\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect text haystack)
+  string(FIND "${haystack}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected \"${text}\" in:\n${haystack}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${OUT})
+
+run(0 --help)
+expect("render MOVIE" "${out}")
+
+run(0 info ${SAMPLES}/orbit.vxm)
+expect("Kordane vexel object (VXM ), extension .vxm" "${out}")
+expect("frame size:  320 x 240" "${out}")
+expect("frames:      48" "${out}")
+expect("frame rate:  24.00" "${out}")
+expect("duration:    2.000 s" "${out}")
+
+run(0 info ${SAMPLES}/norate.vxm)
+expect("frame rate:  20.00" "${out}")  # a movie without a rate plays at 20
+run(0 info ${SAMPLES}/still.vxm)
+expect("frames:      1 (a still)" "${out}")
+
+run(0 render ${SAMPLES}/orbit.vxm --frames 3-5 --size 160x120 --out ${OUT}/frames)
+foreach(f 3 4 5)
+  if(NOT EXISTS ${OUT}/frames/frame_0000${f}.png)
+    message(FATAL_ERROR "render wrote no frame ${f}")
+  endif()
+endforeach()
+run(0 render ${SAMPLES}/orbit.vxm --time 1.0 --out ${OUT}/time)
+if(NOT EXISTS ${OUT}/time/frame_00024.png)
+  message(FATAL_ERROR "--time 1.0 at 24 frames a second is frame 24")
+endif()
+run(0 render ${SAMPLES}/orbit.vxm --into --transform 0.5,0,0,0,0.5,0,10,10,1 --rect 0,0,100,80 --frames 2 --out ${OUT}/into)
+run(0 sheet ${SAMPLES}/orbit.vxm --count 4 --columns 2 --out ${OUT}/sheet.png)
+if(NOT EXISTS ${OUT}/sheet.png)
+  message(FATAL_ERROR "sheet wrote nothing")
+endif()
+
+run(1 info ${SAMPLES}/no-such-movie.vxm)
+expect("open ${SAMPLES}/no-such-movie.vxm failed: result 5" "${err}")
+run(2 render ${SAMPLES}/orbit.vxm --size 0x10)
+expect("--size" "${err}")
+run(2 frobnicate ${SAMPLES}/orbit.vxm)
+expect("unknown command" "${err}")
+run(2 info)
+expect("needs a MOVIE" "${err}")
+file(REMOVE_RECURSE ${OUT})
