@@ -1,15 +1,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
-#include "kiln/File.h"
-#include "FileControl.h"
+#include "FilePlatform.h"
 #include "kiln/StringConversion.h"
 
-namespace Kiln {
+namespace Kiln::file_platform {
 namespace {
+
 int OpenFlags(FileAccessFlags::Type access, FileCreateDispositionFlags::Type disposition, bool inheritable) {
   int flags = 0;
   if ((access & FileAccessFlags::kReadWrite) == FileAccessFlags::kReadWrite) {
@@ -29,33 +28,20 @@ int OpenFlags(FileAccessFlags::Type access, FileCreateDispositionFlags::Type dis
   if (!inheritable) flags |= O_CLOEXEC;
   return flags;
 }
+
 }  // namespace
 
-File::File() : handle(InvalidPlatformFileHandle()) {}
-
-File::~File() { Close(); }
-
-int File::Create(const marrow::UTF16String& path, FileAccessFlags::Type access, FileShareModeFlags::Type share,
-                 FileCreateDispositionFlags::Type disposition, FileAttributesFlags::Type attributes,
-                 bool inheritable) {
+int Open(const marrow::UTF16String& path, FileAccessFlags::Type access, FileShareModeFlags::Type,
+         FileCreateDispositionFlags::Type disposition, FileAttributesFlags::Type attributes, bool inheritable,
+         PlatformFileHandle& opened) {
   // POSIX has no share modes; other openers are never locked out.
-  Close();
-  if (file_control::RecordCreate({path, access, share, disposition, attributes, inheritable})) return EACCES;
   const mode_t mode = (attributes & FileAttributesFlags::kReadOnly) ? 0444 : 0666;
   const int fd = ::open(MakeStdString(path).c_str(), OpenFlags(access, disposition, inheritable), mode);
   if (fd < 0) return errno;
-  handle = fd;
-  file_control::CountOpen(1);
+  opened = fd;
   return 0;
 }
 
-PlatformFileHandle File::GetPlatformFileHandle() const { return handle; }
+void Close(PlatformFileHandle handle) { ::close(static_cast<int>(handle)); }
 
-void File::Close() {
-  if (handle == InvalidPlatformFileHandle()) return;
-  ::close(static_cast<int>(handle));
-  handle = InvalidPlatformFileHandle();
-  file_control::CountOpen(-1);
-}
-
-}  // namespace Kiln
+}  // namespace Kiln::file_platform

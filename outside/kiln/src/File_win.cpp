@@ -1,9 +1,8 @@
 #include <windows.h>
 
-#include "FileControl.h"
-#include "kiln/File.h"
+#include "FilePlatform.h"
 
-namespace Kiln {
+namespace Kiln::file_platform {
 namespace {
 
 DWORD Access(FileAccessFlags::Type access) {
@@ -41,33 +40,17 @@ DWORD Attributes(FileAttributesFlags::Type attributes) {
 
 }  // namespace
 
-File::File() : handle(InvalidPlatformFileHandle()) {}
-
-File::~File() { Close(); }
-
-int File::Create(const marrow::UTF16String& path, FileAccessFlags::Type access, FileShareModeFlags::Type share,
-                 FileCreateDispositionFlags::Type disposition, FileAttributesFlags::Type attributes,
-                 bool inheritable) {
-  Close();
-  if (file_control::RecordCreate({path, access, share, disposition, attributes, inheritable})) {
-    return ERROR_ACCESS_DENIED;
-  }
+int Open(const marrow::UTF16String& path, FileAccessFlags::Type access, FileShareModeFlags::Type share,
+         FileCreateDispositionFlags::Type disposition, FileAttributesFlags::Type attributes, bool inheritable,
+         PlatformFileHandle& opened) {
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, inheritable ? TRUE : FALSE};
-  HANDLE opened = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), Access(access), Share(share), &security,
-                              Disposition(disposition), Attributes(attributes), nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return int(GetLastError());
-  handle = opened;
-  file_control::CountOpen(1);
+  HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), Access(access), Share(share), &security,
+                            Disposition(disposition), Attributes(attributes), nullptr);
+  if (file == INVALID_HANDLE_VALUE) return int(GetLastError());
+  opened = file;
   return 0;
 }
 
-PlatformFileHandle File::GetPlatformFileHandle() const { return handle; }
+void Close(PlatformFileHandle handle) { CloseHandle(handle); }
 
-void File::Close() {
-  if (handle == InvalidPlatformFileHandle()) return;
-  CloseHandle(handle);
-  handle = InvalidPlatformFileHandle();
-  file_control::CountOpen(-1);
-}
-
-}  // namespace Kiln
+}  // namespace Kiln::file_platform
