@@ -57,7 +57,7 @@ TEST(NamedThread, FullNameIsVisibleWhileItRunsAndGoneAfter) {
   inside.wait();
   EXPECT_EQ(seenInside, name);
 #if defined(_WIN32)
-  if (!platformName.empty()) EXPECT_EQ(platformName, name);  // Windows keeps the whole description
+  EXPECT_EQ(platformName, name);  // Windows keeps the whole description
 #else
   EXPECT_EQ(platformName, name.substr(0, 15));
 #endif
