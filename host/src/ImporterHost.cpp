@@ -51,7 +51,7 @@ std::int32_t HostFile::Describe(FileDescriptionRecord* out) {
   FileDescriptionRecord record{};
   record.privateData = instance;
   const std::int32_t code = host.Call(selector::kDescribeFile, nullptr, &record);
-  instance = record.privateData;
+  if (record.privateData != instance) instance = record.privateData;  // only a new instance changes it
   if (code == 0) {
     clip.width = record.frameWidth;
     clip.height = record.frameHeight;

@@ -75,9 +75,13 @@ std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
     // An instance that never loaded a movie has no player to ask, and one
     // without the Time suite cannot give its time base.
     if (!movieLoaded || !timeSuite) return result::kGeneralFailure;
-    MarshalGetFramesAndRate(&playerHost, frameCount, frameRate);
-    if (frameRate == 0.0) frameRate = 20.0;
-    const bool singleFrame = frameCount < 2;
+    std::int32_t count = 0;
+    double rate = 0.0;
+    MarshalGetFramesAndRate(&playerHost, count, rate);
+    frameCount.store(count, std::memory_order_relaxed);
+    if (rate == 0.0) rate = 20.0;
+    frameRate.store(rate, std::memory_order_relaxed);
+    const bool singleFrame = count < 2;
     record->flag0 = 1;
     record->flag1 = 0;
     record->frameWidth = frameWidth.load(std::memory_order_relaxed);
@@ -92,13 +96,14 @@ std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
     record->pixelAspectDen = pixelAspectDen;
     record->word54 = 0;
     record->word70 = 1;
-    record->unitsPerSecond = TruncateSaturating<std::int32_t>(frameRate * 100.0);
+    record->unitsPerSecond = TruncateSaturating<std::int32_t>(rate * 100.0);
     record->unitsPerFrame = 100;
-    record->durationUnits = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) * 100u);
+    record->durationUnits = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) * 100u);
     record->flag214 = 0;
     std::int64_t ticksPerSecond = 0;
     timeSuite->GetTicksPerSecond(&ticksPerSecond);
-    ticksPerFrame = TruncateSaturating<std::int64_t>(static_cast<double>(ticksPerSecond) / frameRate);
+    ticksPerFrame.store(TruncateSaturating<std::int64_t>(static_cast<double>(ticksPerSecond) / rate),
+                        std::memory_order_relaxed);
     return result::kSuccess;
   } catch (const IVException& e) {
     return e.Code();

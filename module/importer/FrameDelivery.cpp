@@ -11,9 +11,10 @@ std::int32_t ImporterVexel::RenderByTime(RenderByTimeRecord* record) {
   try {
     // Describe file sets the divisor; until then (or when the rate left less
     // than one tick a frame) no time names a frame.
-    if (ticksPerFrame <= 0) return result::kGeneralFailure;
+    const std::int64_t perFrame = ticksPerFrame.load(std::memory_order_relaxed);
+    if (perFrame <= 0) return result::kGeneralFailure;
     // Clamped before it is narrowed: a time far past the end is the last frame.
-    const std::int32_t frame = ClampFrame(record->time / ticksPerFrame);
+    const std::int32_t frame = ClampFrame(record->time / perFrame);
     if (record->formatCount <= 0) return result::kUnsupported;
     if (!record->formats) return result::kGeneralFailure;
     const std::int32_t width = record->formats[0].width;

@@ -32,7 +32,8 @@ ImporterVexel::~ImporterVexel() {
 }
 
 std::int32_t ImporterVexel::ClampFrame(std::int64_t frame) const {
-  if (frame >= frameCount) frame = std::int64_t(frameCount) - 1;
+  const std::int32_t count = frameCount.load(std::memory_order_relaxed);
+  if (frame >= count) frame = std::int64_t(count) - 1;
   if (frame < 0) frame = 0;
   return static_cast<std::int32_t>(frame);
 }

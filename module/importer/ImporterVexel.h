@@ -44,14 +44,15 @@ class ImporterVexel : public TsImportModule<ImporterVexel> {
   std::int32_t fileSubKey;
   std::int32_t pixelAspectNum;
   std::int32_t pixelAspectDen;
-  std::int64_t ticksPerFrame;
+  // Describe file sets these while frame requests for the file may read them.
+  std::atomic<std::int64_t> ticksPerFrame;
   const TimeSuite* timeSuite;
   const TPixCacheSuite* tpixCacheSuite;
   const TPixCreatorSuite* tpixCreatorSuite;
   const TPixSuite* tpixSuite;
   KinetraHostApp playerHost;
-  std::int32_t frameCount;
-  double frameRate;
+  std::atomic<std::int32_t> frameCount;
+  std::atomic<double> frameRate;
   bool movieLoaded;
   // Render by time stores a new size while describe file may read it; each
   // reads the pair as it finds it.

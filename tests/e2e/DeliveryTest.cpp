@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -213,6 +214,28 @@ TEST_F(Delivery, TwoHostThreadsRenderTwoFilesAtOnce) {
   tb.join();
   EXPECT_EQ(wrongA + wrongB, 0);
   EXPECT_EQ(vexel::control::WrongThreadCalls(), wrongThread);
+}
+
+TEST_F(Delivery, DescribeFileWhileFramesAreRenderedOnOtherThreads) {
+  host::HostFile& file = OpenSquare();
+  std::atomic<bool> stop{false};
+  int wrong = 0;
+  std::thread renderer([&] {
+    for (int i = 0; i < 200; ++i) {
+      TPixHandle frame = nullptr;
+      if (file.RenderByTime((i % 11) * 12, 40, 30, frame) != 0) ++wrong;
+      suites->Release(frame);
+    }
+    stop = true;
+  });
+  int described = 0;
+  while (!stop) {
+    EXPECT_EQ(file.Describe(), 0);
+    ++described;
+  }
+  renderer.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(described, 0);
 }
 
 }  // namespace
