@@ -98,11 +98,15 @@ std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t
     std::memcpy(&instance, static_cast<const std::uint8_t*>(record) + offset, sizeof instance);
     return instance;
   };
-  auto noInstance = [&](Importer* instance) {
+  // The request's instance, noted as the alert value; without one (or without
+  // the record that holds it) the answer is 5.
+  auto checked = [&](Importer* instance) {
     alertValue = reinterpret_cast<std::uintptr_t>(instance);
-    if (instance) return false;
-    result = result::kGeneralFailure;
-    return true;
+    if (!instance) result = result::kGeneralFailure;
+    return instance;
+  };
+  auto inSlot = [&](const void* record, std::size_t offset) {
+    return checked(record ? instanceAt(record, offset) : nullptr);
   };
 
   switch (selector) {
@@ -114,16 +118,13 @@ std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t
       break;
     case 5: {
       auto* record = static_cast<RenderIntoBufferRecord*>(param2);
-      if (!record || noInstance(instanceAt(record, offsetof(RenderIntoBufferRecord, privateData)))) {
-        result = result::kGeneralFailure;
-        break;
+      if (Importer* instance = inSlot(record, offsetof(RenderIntoBufferRecord, privateData))) {
+        result = instance->RenderIntoBuffer(record);
       }
-      result = instanceAt(record, offsetof(RenderIntoBufferRecord, privateData))->RenderIntoBuffer(record);
       break;
     }
     case 8:
-      if (noInstance(static_cast<Importer*>(param2))) break;
-      result = static_cast<Importer*>(param2)->ReleaseFile();
+      if (Importer* instance = checked(static_cast<Importer*>(param2))) result = instance->ReleaseFile();
       break;
     case 9: {
       auto* instance = static_cast<Importer*>(param2);
@@ -144,10 +145,7 @@ std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t
       break;
     case 27: {
       auto* record = static_cast<PixelFormatRecord*>(param2);
-      if (!record || noInstance(instanceAt(record, offsetof(PixelFormatRecord, privateData)))) {
-        result = result::kGeneralFailure;
-        break;
-      }
+      if (!inSlot(record, offsetof(PixelFormatRecord, privateData))) break;
       result = Importer::DescribePixelFormat(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(param1)),
                                              &record->pixelFormat);
       break;
@@ -193,11 +191,9 @@ std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t
     }
     case 45: {
       auto* record = static_cast<FrameSizeRecord*>(param1);
-      if (!record || noInstance(instanceAt(record, offsetof(FrameSizeRecord, privateData)))) {
-        result = result::kGeneralFailure;
-        break;
+      if (Importer* instance = inSlot(record, offsetof(FrameSizeRecord, privateData))) {
+        result = instance->PreferredFrameSize(record);
       }
-      result = instanceAt(record, offsetof(FrameSizeRecord, privateData))->PreferredFrameSize(record);
       break;
     }
     case 46:
@@ -209,11 +205,9 @@ std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t
     }
     case 47: {
       auto* record = static_cast<RenderByTimeRecord*>(param2);
-      if (!record || noInstance(instanceAt(record, offsetof(RenderByTimeRecord, privateData)))) {
-        result = result::kGeneralFailure;
-        break;
+      if (Importer* instance = inSlot(record, offsetof(RenderByTimeRecord, privateData))) {
+        result = instance->RenderByTime(record);
       }
-      result = instanceAt(record, offsetof(RenderByTimeRecord, privateData))->RenderByTime(record);
       break;
     }
     default:
