@@ -52,8 +52,9 @@ void HostSuites::ClearFailures() {
   failures.clear();
 }
 
-bool HostSuites::Fails(Entry entry) {
+bool HostSuites::Fails(Entry entry, long SuiteStats::*counter) {
   std::lock_guard<std::mutex> lock(mutex);
+  if (counter) ++(stats.*counter);
   const auto found = failures.find(entry);
   if (found == failures.end()) return false;
   Forced& f = found->second;
@@ -151,11 +152,8 @@ std::int32_t HostSuites::CreateTPix(TPixHandle* out, std::int32_t, std::uint32_t
                                     std::int32_t aspectDen) {
   HostSuites* self = Active();
   if (!self || !out) return -1;
-  {
-    std::lock_guard<std::mutex> lock(self->mutex);
-    ++self->stats.creations;
-  }
-  if (self->Fails(Entry::kCreate) || width <= 0 || height <= 0 || width > 32768 || height > 32768) {
+  const bool sizeOk = width > 0 && height > 0 && width <= 32768 && height <= 32768;
+  if (self->Fails(Entry::kCreate, &SuiteStats::creations) || !sizeOk) {
     *out = nullptr;
     return -1;
   }
@@ -175,11 +173,7 @@ std::int32_t HostSuites::DisposeTPix(TPixHandle tpix) {
 std::int32_t HostSuites::GetPixelAddress(TPixHandle handle, std::int32_t, std::uint8_t** pixels) {
   HostSuites* self = Active();
   if (!self || !handle || !pixels) return -1;
-  {
-    std::lock_guard<std::mutex> lock(self->mutex);
-    ++self->stats.pixelAddresses;
-  }
-  if (self->Fails(Entry::kPixelAddress)) return -1;
+  if (self->Fails(Entry::kPixelAddress, &SuiteStats::pixelAddresses)) return -1;
   *pixels = Of(handle)->Pixels();
   return 0;
 }
@@ -187,11 +181,7 @@ std::int32_t HostSuites::GetPixelAddress(TPixHandle handle, std::int32_t, std::u
 std::int32_t HostSuites::QueryTPix(TPixHandle handle, void* record16) {
   HostSuites* self = Active();
   if (!self || !handle || !record16) return -1;
-  {
-    std::lock_guard<std::mutex> lock(self->mutex);
-    ++self->stats.queries;
-  }
-  if (self->Fails(Entry::kQuery)) return -1;
+  if (self->Fails(Entry::kQuery, &SuiteStats::queries)) return -1;
   const TPix* tpix = Of(handle);
   const std::int32_t fields[4] = {tpix->width, tpix->height, std::int32_t(tpix->pixelFormat), tpix->rowBytes};
   std::memcpy(record16, fields, sizeof fields);
@@ -201,11 +191,7 @@ std::int32_t HostSuites::QueryTPix(TPixHandle handle, void* record16) {
 std::int32_t HostSuites::GetRowBytes(TPixHandle handle, std::int32_t* rowBytes) {
   HostSuites* self = Active();
   if (!self || !handle || !rowBytes) return -1;
-  {
-    std::lock_guard<std::mutex> lock(self->mutex);
-    ++self->stats.rowBytes;
-  }
-  if (self->Fails(Entry::kRowBytes)) return -1;
+  if (self->Fails(Entry::kRowBytes, &SuiteStats::rowBytes)) return -1;
   *rowBytes = Of(handle)->rowBytes;
   return 0;
 }

@@ -102,7 +102,8 @@ class HostSuites {
   static std::int32_t GetTicksPerSecondEntry(std::int64_t* ticks);
 
  private:
-  bool Fails(Entry entry);
+  // Counts the call in `counter` (if given) and answers whether it is to fail.
+  bool Fails(Entry entry, long SuiteStats::*counter = nullptr);
   TPix* NewBuffer(std::int32_t width, std::int32_t height);
   void Recycle(TPix* tpix);
 
