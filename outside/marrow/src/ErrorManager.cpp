@@ -9,7 +9,6 @@ namespace {
 
 std::atomic<ErrorManager*> gInstalled{nullptr};
 std::atomic<bool> gReportFailures{false};
-std::atomic<long> gFailedRuns{0};
 
 void Report(const char* what) {
   if (gReportFailures.load(std::memory_order_relaxed)) {
@@ -39,10 +38,7 @@ int ErrorManager::RunGuarded(boost::function<void()> callable) {
   } catch (...) {
     Report("an exception of unknown type");
   }
-  gFailedRuns.fetch_add(1, std::memory_order_relaxed);
   return kFailed;
 }
-
-long ErrorManager::FailedRuns() { return gFailedRuns.load(std::memory_order_relaxed); }
 
 }  // namespace marrow::config

@@ -31,7 +31,6 @@ State& TheState() {
 
 constexpr std::size_t kJournalLimit = 1u << 18;
 std::atomic<long> gLivePlayers{0};
-std::atomic<long long> gCallbackBytes{0};
 
 }  // namespace
 
@@ -99,7 +98,6 @@ void SetLastError(const std::string& message) {
   s.lastError = message;
 }
 
-void AddCallbackBytes(long long delta) { gCallbackBytes.fetch_add(delta); }
 void AddLivePlayers(long delta) { gLivePlayers.fetch_add(delta); }
 
 namespace control {
@@ -148,7 +146,6 @@ long WrongThreadCalls() {
 }
 
 long LivePlayers() { return gLivePlayers.load(); }
-long long CallbackBytesHeld() { return gCallbackBytes.load(); }
 
 }  // namespace control
 }  // namespace vexel

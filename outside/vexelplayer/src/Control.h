@@ -27,7 +27,6 @@ class CallScope {
 
 void MarkInitialized(bool initialized);
 void SetLastError(const std::string& message);
-void AddCallbackBytes(long long delta);
 void AddLivePlayers(long delta);
 
 }  // namespace vexel

@@ -16,7 +16,6 @@ struct Player {
   bool transparentBackground = false;
   std::int32_t quality = 1;
   bool loaded = false;
-  bool playing = true;
   Movie movie;
   std::int32_t currentFrame = 0;
   bool hasBitmap = false;

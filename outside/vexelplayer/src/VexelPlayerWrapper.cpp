@@ -68,7 +68,6 @@ VPError VPW_NewWithCallbacks(VPP* vpp, const _VPApplicationFuncs* callbacks) {
   p->callbacks = callbacks;
   vpp->handle = p;
   AddLivePlayers(1);
-  AddCallbackBytes(sizeof(Player));
   return 0;
 }
 
@@ -82,7 +81,6 @@ VPError VPW_Destroy(VPP* vpp) {
   reinterpret_cast<VPFreeFunc>(callbacks->entries[kVPEntryFree])(p);
   vpp->handle = nullptr;
   AddLivePlayers(-1);
-  AddCallbackBytes(-static_cast<long long>(sizeof(Player)));
   return 0;
 }
 
@@ -120,17 +118,14 @@ VPError VPW_LoadMovie(VPP* vpp, int32_t flags, const char* path, bool wait) {
   if (loaded.error != LoadError::kNone) return call.Finish(static_cast<std::int32_t>(loaded.error), loaded.message);
   p->movie = std::move(movie);
   p->loaded = true;
-  p->playing = true;
   p->currentFrame = 0;
   return 0;
 }
 
 VPError VPW_StopPlay(VPP* vpp) {
   CallScope call("VPW_StopPlay", vpp, {});
-  Player* p = Enter(call, vpp);
-  if (!p) return call.Error();
-  p->playing = false;
-  return 0;
+  // The player never plays on its own: frames change only by VPW_GotoFrame.
+  return Enter(call, vpp) ? 0 : call.Error();
 }
 
 VPError VPW_Suspend(VPP* vpp) {

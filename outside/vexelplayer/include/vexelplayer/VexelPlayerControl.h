@@ -58,8 +58,7 @@ VPC_API void ClearFailures();
 VPC_API std::string LastError();
 // Calls made off the engine's thread since VPW_Initialize.
 VPC_API long WrongThreadCalls();
-// Players alive, and bytes the engine holds from the host's allocate callback.
+// Players alive (each in memory from the host's allocate callback).
 VPC_API long LivePlayers();
-VPC_API long long CallbackBytesHeld();
 
 }  // namespace vexel::control

@@ -25,8 +25,6 @@ class MARROW_API ErrorManager {
   // otherwise; no exception leaves this call.
   virtual int RunGuarded(boost::function<void()> callable);
 
-  // Number of runs that ended in an exception, over the process's life.
-  static long FailedRuns();
 };
 
 }  // namespace marrow::config
