@@ -8,6 +8,7 @@ linux_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libboost-thread-dev libboost-dev
   libcairo2-dev libyuv-dev nlohmann-json3-dev libpng-dev
+  librlottie-dev libcli11-dev libwebp-dev libmlt-dev libmlt++-dev melt
   clang libclang-rt-14-dev
   binutils file
 )
