@@ -1,5 +1,6 @@
 #include "host/ImporterHost.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "marrow/utility/UTFConversion.h"
@@ -134,6 +135,27 @@ std::int32_t HostFile::Close() {
   const std::int32_t code = host.Call(selector::kCloseFile, nullptr, instance);
   instance = nullptr;  // the module deletes the instance whatever close answers
   return code;
+}
+
+std::int64_t ClipInfo::TimeOfFrame(std::int32_t frame, std::int64_t ticksPerSecond) const {
+  if (unitsPerSecond <= 0 || unitsPerFrame <= 0 || ticksPerSecond <= 0) return 0;
+  const __int128 numerator = __int128(frame) * unitsPerFrame * ticksPerSecond;
+  const __int128 quotient = numerator / unitsPerSecond;
+  const __int128 ceiling = quotient + ((numerator % unitsPerSecond) > 0 ? 1 : 0);
+  if (ceiling > INT64_MAX) return INT64_MAX;
+  if (ceiling < INT64_MIN) return INT64_MIN;
+  return std::int64_t(ceiling);
+}
+
+std::int32_t ClipInfo::FrameAtTime(std::int64_t time, std::int64_t ticksPerSecond) const {
+  if (unitsPerSecond <= 0 || unitsPerFrame <= 0 || ticksPerSecond <= 0) return 0;
+  const __int128 numerator = __int128(time) * unitsPerSecond;
+  const __int128 denominator = __int128(unitsPerFrame) * ticksPerSecond;
+  __int128 frame = numerator / denominator;
+  if (numerator % denominator < 0) --frame;  // floor for times before 0
+  if (frame > INT32_MAX) return INT32_MAX;
+  if (frame < INT32_MIN) return INT32_MIN;
+  return std::int32_t(frame);
 }
 
 }  // namespace host

@@ -48,6 +48,13 @@ struct ClipInfo {
   bool singleFrame = false;
   std::int32_t FrameCount() const { return unitsPerFrame > 0 ? durationUnits / unitsPerFrame : 0; }
   double FrameRate() const { return unitsPerFrame > 0 ? double(unitsPerSecond) / unitsPerFrame : 0; }
+  // The first host tick of `frame` by the reported time base, in exact integer
+  // arithmetic: ceil(frame × unitsPerFrame × ticksPerSecond ÷ unitsPerSecond).
+  // 0 where the base is not usable (no units per second or per frame).
+  std::int64_t TimeOfFrame(std::int32_t frame, std::int64_t ticksPerSecond) const;
+  // The frame the reported base shows at host tick `time`:
+  // floor(time × unitsPerSecond ÷ (unitsPerFrame × ticksPerSecond)); 0 where the base is not usable.
+  std::int32_t FrameAtTime(std::int64_t time, std::int64_t ticksPerSecond) const;
 };
 
 // One movie file as the host holds it: the importer instance lives in the
