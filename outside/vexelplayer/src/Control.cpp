@@ -1,5 +1,7 @@
 #include "Control.h"
 
+#include "Movie.h"
+
 #include <atomic>
 #include <map>
 #include <vector>
@@ -149,3 +151,17 @@ long LivePlayers() { return gLivePlayers.load(); }
 
 }  // namespace control
 }  // namespace vexel
+
+namespace vexel::control {
+
+std::vector<Diagnostic> CheckMovie(const std::string& utf8Path) {
+  Movie movie;
+  const LoadResult result = LoadMovieFile(utf8Path, movie);
+  if (result.error == LoadError::kNone) return {};
+  Diagnostic error;
+  error.code = static_cast<std::int32_t>(result.error);
+  error.message = result.message;
+  return {error};
+}
+
+}  // namespace vexel::control

@@ -61,4 +61,19 @@ VPC_API long WrongThreadCalls();
 // Players alive (each in memory from the host's allocate callback).
 VPC_API long LivePlayers();
 
+// One finding of the movie checker.
+struct Diagnostic {
+  enum class Severity { kError, kWarning } severity = Severity::kError;
+  std::int32_t code = 0;    // the load error code (10 to 14) for errors, 0 for warnings
+  std::int64_t line = 0;    // 1-based place in the file's text, 0 where there is none
+  std::int64_t column = 0;
+  std::string where;        // the part of the movie, e.g. "shape 3", or empty
+  std::string message;      // what is wrong, one line
+};
+
+// The loader's diagnosis of the movie file at `utf8Path`, without a player
+// and from any thread: the error that refuses it, if any, and warnings for
+// what the loader ignores. An empty list means the movie loads as written.
+VPC_API std::vector<Diagnostic> CheckMovie(const std::string& utf8Path);
+
 }  // namespace vexel::control
