@@ -165,7 +165,7 @@ TEST_F(Engine, BadMoviesFailCleanlyWithAMessage) {
       {"truncated", MovingSquareMovie().substr(0, 60), 12},
       {"not an object", "[1,2,3]", 12},
       {"not json", "VXM1 binary", 12},
-      {"other format", R"({"format":"swf","version":1,"width":1,"height":1,"frameRate":1,"frameCount":1})", 12},
+      {"other format", R"({"format":"quorvex","version":1,"width":1,"height":1,"frameRate":1,"frameCount":1})", 12},
       {"unknown version", R"({"format":"vxm","version":2,"width":1,"height":1,"frameRate":1,"frameCount":1})", 13},
       {"zero width", R"({"format":"vxm","version":1,"width":0,"height":1,"frameRate":1,"frameCount":1})", 14},
       {"huge height", R"({"format":"vxm","version":1,"width":1,"height":20000,"frameRate":1,"frameCount":1})", 14},

@@ -24,5 +24,7 @@ VXM_CHECK_OFFSET(FormatRecord, flags, 4);
 VXM_CHECK_OFFSET(FormatRecord, longName, 12);
 VXM_CHECK_OFFSET(FormatRecord, shortName, 268);
 VXM_CHECK_OFFSET(FormatRecord, extensionList, 300);
+VXM_CHECK_SIZE(FormatRecord, 556);
 VXM_CHECK_OFFSET(PixelFormatRecord, privateData, 0);
 VXM_CHECK_OFFSET(PixelFormatRecord, pixelFormat, 8);
+VXM_CHECK_SIZE(PixelFormatRecord, 16);

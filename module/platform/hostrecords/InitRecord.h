@@ -23,4 +23,4 @@ VXM_CHECK_OFFSET(InitRecord, field48, 48);
 VXM_CHECK_OFFSET(InitRecord, field52, 52);
 VXM_CHECK_OFFSET(InitRecord, field56, 56);
 VXM_CHECK_OFFSET(InitRecord, field68, 68);
-static_assert(sizeof(InitRecord) == 80);
+VXM_CHECK_SIZE(InitRecord, 80);

@@ -46,11 +46,13 @@ struct FrameFormat {
 };
 static_assert(sizeof(FrameFormat) == 12);
 
+VXM_CHECK_SIZE(HostFrameFormat, 8);
 VXM_CHECK_OFFSET(RenderByTimeRecord, privateData, 0);
 VXM_CHECK_OFFSET(RenderByTimeRecord, time, 12);
 VXM_CHECK_OFFSET(RenderByTimeRecord, formats, 20);
 VXM_CHECK_OFFSET(RenderByTimeRecord, formatCount, 28);
 VXM_CHECK_OFFSET(RenderByTimeRecord, frameSlot, 36);
+VXM_CHECK_SIZE(RenderByTimeRecord, 44);
 VXM_CHECK_OFFSET(RenderIntoBufferRecord, destWidth, 4);
 VXM_CHECK_OFFSET(RenderIntoBufferRecord, destHeight, 8);
 VXM_CHECK_OFFSET(RenderIntoBufferRecord, destRowBytes, 44);
@@ -61,3 +63,4 @@ VXM_CHECK_OFFSET(RenderIntoBufferRecord, privateData, 92);
 VXM_CHECK_OFFSET(RenderIntoBufferRecord, useTransform, 124);
 VXM_CHECK_OFFSET(RenderIntoBufferRecord, transform, 128);
 VXM_CHECK_OFFSET(RenderIntoBufferRecord, destRect, 164);
+VXM_CHECK_SIZE(RenderIntoBufferRecord, 180);

@@ -32,6 +32,10 @@ struct imStdParms {
 #pragma pack(pop)
 
 VXM_CHECK_OFFSET(SuiteAccessRecord, AcquireSuite, 0);
+VXM_CHECK_SIZE(SuiteAccessRecord, 8);
 VXM_CHECK_OFFSET(UtilityFunctionTable, GetSuiteAccess, 56);
+VXM_CHECK_SIZE(UtilityFunctionTable, 64);
 VXM_CHECK_OFFSET(HostServicesRecord, utilityFuncs, 28);
+VXM_CHECK_SIZE(HostServicesRecord, 36);
 VXM_CHECK_OFFSET(imStdParms, hostServices, 12);
+VXM_CHECK_SIZE(imStdParms, 20);

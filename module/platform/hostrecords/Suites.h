@@ -39,5 +39,7 @@ struct TimeSuite {
   std::int32_t (*GetTicksPerSecond)(std::int64_t* ticksPerSecond);
 };
 
-static_assert(sizeof(TPixSuite) == 4 * sizeof(void*));
-static_assert(sizeof(TPixCacheSuite) == 2 * sizeof(void*));
+VXM_CHECK_SIZE(TPixCreatorSuite, 8);
+VXM_CHECK_SIZE(TPixSuite, 32);
+VXM_CHECK_SIZE(TPixCacheSuite, 16);
+VXM_CHECK_SIZE(TimeSuite, 8);
