@@ -43,14 +43,12 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
   MedianCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::printf("\n%-58s %12s %12s %8s %8s\n", "ratio of medians", "numerator", "denominator", "ratio", "target");
-  int missed = 0;
   for (const Ratio& r : ratios) {
     const auto n = collector.medians.find(r.numerator);
     const auto d = collector.medians.find(r.denominator);
     if (n == collector.medians.end() || d == collector.medians.end() || d->second <= 0) continue;
     const double ratio = n->second / d->second;
     const bool met = r.target <= 0 || ratio <= r.target;
-    if (!met) ++missed;
     std::printf("%-58s %12.1f %12.1f %8.3f %8s%s\n", r.label.c_str(), n->second, d->second, ratio,
                 r.target > 0 ? std::to_string(r.target).substr(0, 5).c_str() : "-", met ? "" : "  MISSED");
   }

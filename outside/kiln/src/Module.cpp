@@ -15,7 +15,7 @@ int Module::Create(InstanceHandle instance, ObjectPtr<Module, AtomicValue>& out)
   if (path.empty()) return 1;
   auto resources = ReadLibraryResources(path);
   if (!resources) return 2;
-  Module* module = new (std::nothrow) Module(path, std::move(*resources));
+  Module* module = new (std::nothrow) Module(std::move(*resources));
   if (!module) return 3;
   try {
     out.Reset(module);
@@ -27,8 +27,7 @@ int Module::Create(InstanceHandle instance, ObjectPtr<Module, AtomicValue>& out)
 
 long Module::LiveCount() { return gLiveModules.load(); }
 
-Module::Module(std::string libraryPath, std::vector<LibraryResource> libraryResources)
-    : path(std::move(libraryPath)), resources(std::move(libraryResources)) {
+Module::Module(std::vector<LibraryResource> libraryResources) : resources(std::move(libraryResources)) {
   gLiveModules.fetch_add(1);
 }
 

@@ -33,13 +33,10 @@ class KILN_API Module {
   // the module object.
   virtual const void* GetResourceData(std::uint32_t id, const marrow::UTF16Char* type, std::int32_t* size);
 
-  const std::string& LibraryPath() const { return path; }
-
  protected:
-  Module(std::string libraryPath, std::vector<LibraryResource> libraryResources);
+  explicit Module(std::vector<LibraryResource> libraryResources);
 
  private:
-  std::string path;
   std::vector<LibraryResource> resources;
 };
 
