@@ -30,10 +30,18 @@ target_compile_definitions(vxm_cairo INTERFACE CAIRO_WIN32_STATIC_BUILD)
 target_link_libraries(vxm_cairo INTERFACE ${VXM_WINDOWS_PREFIX}/lib/libcairo.a ${VXM_WINDOWS_PREFIX}/lib/libpixman-1.a)
 
 # The MinGW runtime DLLs go beside the programs, where Windows looks first.
-set(VXM_MINGW_RUNTIME
-  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll
-  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll
-  /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
+# The cross compiler knows where its own runtime lives.
+set(VXM_MINGW_RUNTIME "")
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  # A name the compiler does not know comes back unchanged.
+  if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+  endif()
+  file(REAL_PATH "${found}" found)
+  list(APPEND VXM_MINGW_RUNTIME "${found}")
+endforeach()
 file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 file(COPY ${VXM_MINGW_RUNTIME} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 

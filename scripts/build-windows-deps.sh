@@ -90,7 +90,13 @@ if [ ! -f "${prefix}/lib/libyuv.a" ]; then
 fi
 # Wine makes its prefix on first start; do it here rather than in a test.
 wineprefix="${cache}/../wineprefix"
+# Its exit status says little; the prefix's registry file says it worked.
 if [ ! -f "${wineprefix}/system.reg" ]; then
-  WINEDEBUG=-all WINEPREFIX="${wineprefix}" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  WINEDEBUG=-all WINEPREFIX="${wineprefix}" /usr/lib/wine/wine64 wineboot -i >>"${log}" 2>&1 || true
+  if [ ! -f "${wineprefix}/system.reg" ]; then
+    tail -40 "${log}" >&2
+    echo "failed: wine made no prefix in ${wineprefix}" >&2
+    exit 1
+  fi
 fi
 echo "${prefix}"

@@ -9,19 +9,29 @@ linux_packages=(
   libboost-thread-dev libboost-dev
   libcairo2-dev libyuv-dev nlohmann-json3-dev libpng-dev
   librlottie-dev libcli11-dev libwebp-dev libmlt-dev libmlt++-dev melt
-  clang libclang-rt-14-dev
+  clang
   binutils file
 )
 
-missing=()
-for p in "${linux_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo_cmd apt-get update -qq
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+export DEBIAN_FRONTEND=noninteractive
+updated=0
+# Installs those of the given packages that are not installed yet.
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ "${#missing[@]}" -gt 0 ] || return 0
+  if [ "${updated}" -eq 0 ]; then
+    $sudo_cmd apt-get update -qq
+    updated=1
+  fi
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+}
+
+install_missing "${linux_packages[@]}"
+# The fuzzers link clang's runtime of the installed clang's own version, which
+# clang only recommends.
+install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"

@@ -43,11 +43,14 @@ cd "${cache}/src"
 # package's name. The Debian patches are not needed for these builds.
 for source in boost1.74 pixman cairo libyuv; do
   [ -d "${source}" ] && continue
+  # apt-get may complain and still have fetched the tarball: its output is
+  # shown only when the tarball is missing.
   if ! ls "${source}"_*.orig.tar.* >/dev/null 2>&1; then
-    apt-get source -qq --download-only "${source}" >/dev/null 2>&1 || true
+    apt-get source -qq --download-only "${source}" >"${source}.fetch.log" 2>&1 || true
   fi
   orig=$(ls "${source}"_*.orig.tar.* 2>/dev/null | head -1)
   if [ -z "${orig}" ]; then
+    cat "${source}.fetch.log" >&2
     echo "cannot fetch the source of ${source}" >&2
     exit 1
   fi
