@@ -31,7 +31,7 @@ target_link_libraries(vxm_cairo INTERFACE ${VXM_WINDOWS_PREFIX}/lib/libcairo.a $
 
 # The MinGW runtime DLLs go beside the programs, where Windows looks first.
 # The cross compiler knows where its own runtime lives.
-set(VXM_MINGW_RUNTIME "")
+file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
     OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -39,11 +39,8 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
     message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
   endif()
-  file(REAL_PATH "${found}" found)
-  list(APPEND VXM_MINGW_RUNTIME "${found}")
+  file(COPY_FILE "${found}" "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${dll}" ONLY_IF_DIFFERENT)
 endforeach()
-file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-file(COPY ${VXM_MINGW_RUNTIME} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
 # Wine for the tests: quiet, and a prefix of our own in the cache.
 set(VXM_WINE_ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${VXM_WINDOWS_CACHE}/../wineprefix")
