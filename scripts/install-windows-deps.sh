@@ -48,7 +48,8 @@ for source in boost1.74 pixman cairo libyuv; do
   if ! ls "${source}"_*.orig.tar.* >/dev/null 2>&1; then
     apt-get source -qq --download-only "${source}" >"${source}.fetch.log" 2>&1 || true
   fi
-  orig=$(ls "${source}"_*.orig.tar.* 2>/dev/null | head -1)
+  # No tarball is an answer here, not an error that ends the script unheard.
+  orig=$(ls "${source}"_*.orig.tar.* 2>/dev/null | head -1 || true)
   if [ -z "${orig}" ]; then
     cat "${source}.fetch.log" >&2
     echo "cannot fetch the source of ${source}" >&2
