@@ -13,7 +13,7 @@ int RunCheck(const Invocation& in) {
   int errors = 0, warnings = 0;
   for (const auto& d : findings) {
     (d.severity == vexel::control::Diagnostic::Severity::kError ? errors : warnings) += 1;
-    std::printf("%s: %s\n", in.movie.c_str(), FormatDiagnostic(d).c_str());
+    std::printf("%s\n", FormatDiagnostic(d).c_str());
   }
   if (errors > 0) {
     std::fprintf(stderr, "vxm: %s does not load: %d error%s, %d warning%s\n", in.movie.c_str(), errors,

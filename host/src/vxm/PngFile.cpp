@@ -1,6 +1,7 @@
 #include "vxm/PngFile.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,8 +34,12 @@ void WritePngFile(const std::string& path, const std::uint8_t* pixels, std::int3
                channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, compression);
-  // At the fast levels the Sub filter alone keeps most of the gain for a fraction of the time.
-  if (compression <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  if (compression <= 3) {
+    // Frames are mostly runs of one colour: the Sub filter and run-length
+    // matching compress them about as well as the default in a third of the time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_strategy(png, Z_RLE);
+  }
   png_write_info(png, info);
   png_write_rows(png, const_cast<png_bytepp>(rows.data()), png_uint_32(height));
   png_write_end(png, nullptr);
