@@ -1,5 +1,7 @@
 // Frames as raw straight-alpha pixels on standard output, for video tools
 // that read a pipe (ffmpeg's rawvideo input).
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,9 @@ namespace {
 
 class RawSink : public FrameSink {
  public:
-  explicit RawSink(const SinkSettings& s) : settings(s) {}
+  explicit RawSink(const SinkSettings& s) : settings(s) {
+    if (isatty(STDOUT_FILENO) == 1) throw UsageError("--out - writes raw frames: send them to a pipe or a file, not a terminal");
+  }
 
   void Write(const FrameView& pixels, std::int32_t, std::int64_t) override {
     const auto straight = StraightPixels(pixels, settings.rawOrder, settings.background);
