@@ -64,7 +64,8 @@ void AddSheet(CLI::App& app, Invocation& in) {
   AddMovie(*sheet, in);
   sheet->add_option("--count", s.count, "frames on the sheet (default: 12)")->check(CLI::Range(1, 10000));
   sheet->add_option("--columns", s.columns, "cells in a row (default: 4)")->check(CLI::Range(1, 1000));
-  AddSize(*sheet, s.size, "each cell's box, the frame fitted inside keeping its aspect (default: 320 wide)");
+  // Each frame is fitted into the cell keeping its aspect ratio.
+  AddSize(*sheet, s.size, "cell size (default: 320 wide)");
   sheet->add_option("--out", s.out, "the PNG file (default: sheet.png)");
   sheet->add_option("--background", s.background, "the sheet's colour (default: #282828)");
   sheet->add_flag("-q,--quiet", s.quiet, "print nothing but errors");
