@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the module and the host, and renders a
 # sample movie through the module to PNG frames and a contact sheet.
+# MOVIE and FOLDER are taken relative to the folder the script is run from.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+caller=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+absolute() { case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "${caller}/$1" ;; esac; }
+if [ "$#" -ge 1 ]; then movie=$(absolute "$1"); else movie=${root}/samples/orbit.vxm; fi
+if [ "$#" -ge 2 ]; then
+  out=$(absolute "$2")
+else
+  name=$(basename "${movie}")
+  out=${root}/out/${name%.*}
+fi
+cd "${root}"
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-movie=${1:-samples/orbit.vxm}
-out=${2:-out/$(basename "${movie}" .vxm)}
-vxm=./build/default/bin/vxm
+vxm=${root}/build/default/bin/vxm
 "${vxm}" info "${movie}"
 "${vxm}" render "${movie}" --out "${out}"
 "${vxm}" sheet "${movie}" --out "${out}/sheet.png"

@@ -25,7 +25,14 @@ std::string DefaultModulePath() {
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string("./vxm");
   dir = dir.substr(0, dir.rfind('/') + 1);
-  return dir + "ImporterVexel.so";
+  const std::string beside = dir + "ImporterVexel.so";
+  if (access(beside.c_str(), F_OK) == 0) return beside;
+#ifdef VXM_INSTALL_LIBDIR
+  // An installed program sits in bin/, the module in the library folder.
+  const std::string installed = dir + "../" VXM_INSTALL_LIBDIR "/ImporterVexel.so";
+  if (access(installed.c_str(), F_OK) == 0) return installed;
+#endif
+  return beside;
 }
 
 }  // namespace host

@@ -27,7 +27,8 @@ class ModuleLibrary {
   ImportEntryFunc entry = nullptr;
 };
 
-// Where the module sits by default: beside the running program.
+// Where the module sits by default: beside the running program, or where an
+// installed one keeps it (the library folder beside its bin/).
 std::string DefaultModulePath();
 
 }  // namespace host

@@ -1,0 +1,13 @@
+#include "vxm/Diagnostics.h"
+
+namespace vxm {
+
+std::string FormatDiagnostic(const vexel::control::Diagnostic& d) {
+  std::string text = d.severity == vexel::control::Diagnostic::Severity::kError ? "error" : "warning";
+  if (d.line > 0) text += " at " + std::to_string(d.line) + ":" + std::to_string(d.column);
+  text += ": ";
+  if (!d.where.empty()) text += d.where + ": ";
+  return text + d.message;
+}
+
+}  // namespace vxm

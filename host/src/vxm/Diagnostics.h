@@ -1,0 +1,12 @@
+#pragma once
+// The engine's findings about a movie, as people read them.
+#include <string>
+
+#include "vexelplayer/VexelPlayerControl.h"
+
+namespace vxm {
+
+// "error at 3:14: shape 3: missing fill" (the place and the part only where known).
+std::string FormatDiagnostic(const vexel::control::Diagnostic& diagnostic);
+
+}  // namespace vxm

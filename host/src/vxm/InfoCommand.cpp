@@ -1,0 +1,49 @@
+// vxm info: the format and the clip as the module reports them.
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "vxm/Commands.h"
+#include "vxm/Session.h"
+
+namespace vxm {
+
+int RunInfo(const Invocation& in) {
+  Session s(in.modulePath, in.movie);
+  FormatRecord format{};
+  Expect(s.host.DescribeFormat(0, format), 0, "describe format");
+  std::uint32_t pixelFormat = 0;
+  Expect(s.file.PixelFormat(0, pixelFormat), 0, "describe pixel format");
+  const std::string extension = reinterpret_cast<const char*>(format.extensionList);
+  const std::string pixels(reinterpret_cast<const char*>(&pixelFormat), 4);
+  const auto& c = s.Clip();
+  const double duration = c.unitsPerSecond > 0 ? double(c.durationUnits) / c.unitsPerSecond : 0.0;
+  if (in.json) {
+    const nlohmann::json facts = {
+        {"movie", in.movie},
+        {"format", {{"name", format.longName}, {"shortName", format.shortName}, {"extension", extension}}},
+        {"pixelFormat", pixels},
+        {"width", c.width},
+        {"height", c.height},
+        {"frames", c.FrameCount()},
+        {"still", c.singleFrame},
+        {"frameRate", c.FrameRate()},
+        {"unitsPerSecond", c.unitsPerSecond},
+        {"unitsPerFrame", c.unitsPerFrame},
+        {"durationUnits", c.durationUnits},
+        {"duration", duration},
+    };
+    std::puts(facts.dump(2).c_str());
+    return 0;
+  }
+  std::printf("format:      %s (%s), extension .%s\n", format.longName, format.shortName, extension.c_str());
+  std::printf("pixels:      '%s'\n", pixels.c_str());
+  std::printf("frame size:  %d x %d\n", c.width, c.height);
+  std::printf("frames:      %d%s\n", c.FrameCount(), c.singleFrame ? " (a still)" : "");
+  std::printf("frame rate:  %.2f frames per second\n", c.FrameRate());
+  std::printf("duration:    %.3f s\n", duration);
+  return 0;
+}
+
+}  // namespace vxm

@@ -1,0 +1,48 @@
+#pragma once
+// One movie opened and described through the module, closed again on
+// destruction: the host's members come first so that they outlive the file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/HostSuites.h"
+#include "host/ImporterHost.h"
+
+namespace vxm {
+
+// Throws vxm::Failed naming the request, the module's result and its meaning
+// unless `code` is `wanted`.
+void Expect(std::int32_t code, std::int32_t wanted, const std::string& what);
+
+class Session {
+ public:
+  // Frame-cache budgets: the host's default, and one for renders that ask
+  // for each frame once, where a cache would only hold memory.
+  static constexpr std::size_t kDefaultCache = std::size_t(512) << 20;
+  static constexpr std::size_t kSequentialCache = std::size_t(32) << 20;
+
+  // Opens and describes `movie`; a refusal names the engine's own reason.
+  Session(const std::string& modulePath, const std::string& movie, std::size_t cacheBudget = kDefaultCache);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::int32_t FrameCount() const;  // at least 1
+  const host::ClipInfo& Clip() const { return file.Clip(); }
+  // The first host tick of `frame`, as the host sends it in a request.
+  std::int64_t TimeOf(std::int32_t frame) const { return Clip().TimeOfFrame(frame, suites.TicksPerSecond()); }
+
+  host::HostSuites suites;
+  host::ImporterHost host;
+  host::HostFile file;
+
+ private:
+  void ExpectMovie(std::int32_t code, const std::string& what) const;
+  std::string movie;
+};
+
+// The loader's first error about `movie`, as "line:column: where: message",
+// or empty when it has none.
+std::string FirstMovieError(const std::string& movie);
+
+}  // namespace vxm

@@ -1,0 +1,279 @@
+// The vxm command run as a person runs it: what it writes, checked by
+// content, and how it answers mistakes.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RunVxm.h"
+#include "support/TempMovie.h"
+
+namespace {
+
+using testsupport::TempMovie;
+using vxmtest::ReadPng;
+using vxmtest::RunVxm;
+
+const std::string kOrbit = std::string(VXM_SAMPLES) + "/orbit.vxm";
+
+std::string Movie(int width, int height, int frames, const std::string& shapes) {
+  return R"({"format":"vxm","version":1,"width":)" + std::to_string(width) + R"(,"height":)" + std::to_string(height) +
+         R"(,"frameRate":10,"frameCount":)" + std::to_string(frames) + R"(,"shapes":[)" + shapes + "]}";
+}
+
+std::string Rect(int x, int y, int w, int h, const std::string& fill, double alpha = 1) {
+  return R"({"type":"rect","width":)" + std::to_string(w) + R"(,"height":)" + std::to_string(h) + R"(,"fill":")" +
+         fill + R"(","fillAlpha":)" + std::to_string(alpha) + R"(,"keyframes":[{"frame":0,"x":)" +
+         std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}]}";
+}
+
+std::vector<std::string> Files(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void ExpectPixel(const vxmtest::Picture& p, int x, int y, std::vector<int> wanted, int tolerance = 2) {
+  ASSERT_GT(p.width, x);
+  ASSERT_GT(p.height, y);
+  for (int c = 0; c < p.channels; ++c) {
+    EXPECT_NEAR(p.At(x, y)[c], wanted[std::size_t(c)], tolerance) << "pixel " << x << "," << y << " channel " << c;
+  }
+}
+
+// Half-transparent red on the left half, opaque blue on the right.
+const TempMovie& TwoColours() {
+  static TempMovie movie(Movie(20, 10, 3, Rect(0, 0, 10, 10, "#ff0000", 0.5) + "," + Rect(10, 0, 10, 10, "#0000ff")));
+  return movie;
+}
+
+TEST(VxmRender, PngHoldsStraightAlphaInRgbaOrder) {
+  const std::string out = vxmtest::FreshFolder("straight");
+  ASSERT_EQ(RunVxm({"render", TwoColours().Path(), "--frames", "1", "--out", out}).status, 0);
+  const auto p = ReadPng(out + "/frame_00001.png");
+  ASSERT_EQ(p.channels, 4);
+  ExpectPixel(p, 5, 5, {255, 0, 0, 128});
+  ExpectPixel(p, 15, 5, {0, 0, 255, 255}, 0);
+}
+
+TEST(VxmRender, BackgroundGivesOpaqueRgb) {
+  const std::string out = vxmtest::FreshFolder("background");
+  ASSERT_EQ(RunVxm({"render", TwoColours().Path(), "--frames", "0", "--background", "white", "--out", out}).status, 0);
+  const auto p = ReadPng(out + "/frame_00000.png");
+  ASSERT_EQ(p.channels, 3);
+  ExpectPixel(p, 5, 5, {255, 127, 127});
+  ExpectPixel(p, 15, 5, {0, 0, 255}, 0);
+}
+
+TEST(VxmRender, EveryPathDeliversRowsUpright) {
+  // Red over the top half only.
+  const TempMovie movie(Movie(20, 20, 1, Rect(0, 0, 20, 10, "#ff0000")));
+  const std::vector<std::vector<std::string>> paths = {
+      {},                                                                              // the frame cache
+      {"--into"},                                                                      // a host buffer
+      {"--into", "--transform", "1,0,0,0,1,0,0,0,1", "--rect", "0,0,20,20"},           // a transform
+      {"--size", "60x60"},                                                             // an upscale
+  };
+  for (const auto& extra : paths) {
+    const std::string out = vxmtest::FreshFolder("upright");
+    std::vector<std::string> args = {"render", movie.Path(), "--out", out + "/f.png"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto run = RunVxm(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto p = ReadPng(out + "/f.png");
+    ASSERT_GT(p.width, 0);
+    ExpectPixel(p, p.width / 2, p.height / 10, {255, 0, 0, 255}, 0);
+    ExpectPixel(p, p.width / 2, p.height * 9 / 10, {0, 0, 0, 0}, 0);
+  }
+}
+
+TEST(VxmRender, AnUpscaleKeepsEdgesSharp) {
+  const TempMovie movie(Movie(40, 40, 1, Rect(10, 0, 20, 40, "#ffffff")));
+  const std::string out = vxmtest::FreshFolder("upscale");
+  ASSERT_EQ(RunVxm({"render", movie.Path(), "--width", "400", "--out", out + "/big.png"}).status, 0);
+  const auto p = ReadPng(out + "/big.png");
+  ASSERT_EQ(p.width, 400);
+  ASSERT_EQ(p.height, 400);  // the height follows the aspect ratio
+  int blurred = 0;
+  for (int x = 0; x < 400; ++x) {
+    const int a = p.At(x, 200)[3];
+    blurred += a > 0 && a < 255;
+  }
+  EXPECT_LE(blurred, 4) << "the two edges spread over more than a pixel each";
+  ExpectPixel(p, 99, 200, {0, 0, 0, 0}, 0);
+  ExpectPixel(p, 101, 200, {255, 255, 255, 255}, 0);
+}
+
+TEST(VxmRender, FileNamesFollowFolderPatternAndStartNumber) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"--frames", "2,4"}, {"frame_00002.png", "frame_00004.png"}},
+      {{"--frames", "0-1", "--out", "%OUT%/f_%03d.png"}, {"f_000.png", "f_001.png"}},
+      {{"--frames", "45-", "--out", "%OUT%/f%d.png", "--start-number", "1"}, {"f1.png", "f2.png", "f3.png"}},
+      {{"--frames", "7", "--out", "%OUT%/one.png"}, {"one.png"}},
+      {{"--time", "1.0"}, {"frame_00024.png"}},
+      {{"--time", "1e8"}, {"frame_00047.png"}},  // past the end: the last frame, by its number
+  };
+  for (const Case& c : cases) {
+    const std::string out = vxmtest::FreshFolder("names");
+    std::vector<std::string> args = {"render", kOrbit, "--size", "32x24"};
+    if (std::find(c.args.begin(), c.args.end(), "--out") == c.args.end()) args.insert(args.end(), {"--out", out});
+    for (std::string a : c.args) {
+      const auto at = a.find("%OUT%");
+      if (at != std::string::npos) a.replace(at, 5, out);
+      args.push_back(a);
+    }
+    const auto run = RunVxm(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Files(out), c.names) << c.args[0] << " " << c.args[1];
+  }
+}
+
+TEST(VxmRender, TimePastTheEndSaysSo) {
+  const std::string out = vxmtest::FreshFolder("late");
+  const auto run = RunVxm({"render", kOrbit, "--time", "1e8", "--size", "32x24", "--out", out});
+  EXPECT_NE(run.err.find("past the movie's end"), std::string::npos) << run.err;
+  EXPECT_EQ(RunVxm({"render", kOrbit, "--time", "1e8", "-q", "--size", "32x24", "--out", out}).err, "");
+}
+
+TEST(VxmRender, RawPipeCarriesEveryFrameInTheNamedOrder) {
+  const auto bgra = RunVxm({"render", kOrbit, "--frames", "0-4", "--out", "-"});
+  ASSERT_EQ(bgra.status, 0) << bgra.err;
+  EXPECT_EQ(bgra.out.size(), std::size_t(320) * 240 * 4 * 5);
+  EXPECT_EQ(bgra.err.find("wrote") != std::string::npos, true);  // the summary stays off the pipe
+  const auto rgba = RunVxm({"render", TwoColours().Path(), "--frames", "0", "--out", "-", "--pix-fmt", "rgba", "-q"});
+  ASSERT_EQ(rgba.out.size(), std::size_t(20) * 10 * 4);
+  const auto* blue = reinterpret_cast<const std::uint8_t*>(rgba.out.data()) + (5 * 20 + 15) * 4;
+  EXPECT_EQ(std::vector<int>(blue, blue + 4), (std::vector<int>{0, 0, 255, 255}));
+  const auto* red = reinterpret_cast<const std::uint8_t*>(rgba.out.data()) + (5 * 20 + 5) * 4;
+  EXPECT_NEAR(red[0], 255, 2);  // straight, not premultiplied
+  EXPECT_NEAR(red[3], 128, 2);
+  EXPECT_EQ(rgba.err, "");
+}
+
+TEST(VxmRender, AnimatedWebpHasTheMoviesFramesAndTiming) {
+  const std::string out = vxmtest::FreshFolder("webp");
+  const auto run = RunVxm({"render", kOrbit, "--width", "160", "--out", out + "/preview.webp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto animation = vxmtest::ReadWebp(out + "/preview.webp");
+  ASSERT_TRUE(animation.ok);
+  EXPECT_EQ(animation.width, 160);
+  EXPECT_EQ(animation.height, 120);
+  EXPECT_EQ(animation.frames, 48);
+  ASSERT_FALSE(animation.timestamps.empty());
+  EXPECT_NEAR(animation.timestamps.back(), 2000, 24);  // 48 frames at 24 a second
+}
+
+TEST(VxmSheet, CellsKeepTheAspectAndCarryLabels) {
+  const std::string out = vxmtest::FreshFolder("sheet");
+  const auto run = RunVxm({"sheet", kOrbit, "--count", "4", "--columns", "2", "--size", "100x100", "--background",
+                           "#0000ff", "--out", out + "/sheet.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto p = ReadPng(out + "/sheet.png");
+  ASSERT_EQ(p.width, 2 * 100 + 3 * 6);
+  ASSERT_EQ(p.height, 2 * (100 + 14) + 3 * 6);
+  // A 4:3 frame in a square box: bands of background above and below it.
+  ExpectPixel(p, 56, 6 + 5, {0, 0, 255, 255}, 0);
+  ExpectPixel(p, 56, 6 + 94, {0, 0, 255, 255}, 0);
+  int ink = 0;  // the label under the first cell is light on the dark blue
+  for (int y = 6 + 100; y < 6 + 114; ++y) {
+    for (int x = 6; x < 106; ++x) ink += p.At(x, y)[0] > 200;
+  }
+  EXPECT_GT(ink, 20);
+}
+
+TEST(VxmInfo, JsonCarriesTheClip) {
+  const auto run = RunVxm({"info", "--json", kOrbit});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto facts = nlohmann::json::parse(run.out);
+  EXPECT_EQ(facts["width"], 320);
+  EXPECT_EQ(facts["height"], 240);
+  EXPECT_EQ(facts["frames"], 48);
+  EXPECT_EQ(facts["frameRate"], 24.0);
+  EXPECT_EQ(facts["duration"], 2.0);
+  EXPECT_EQ(facts["still"], false);
+  EXPECT_EQ(facts["pixelFormat"], "bgra");
+  EXPECT_EQ(facts["format"]["extension"], "vxm");
+  const auto still = nlohmann::json::parse(RunVxm({"info", "--json", std::string(VXM_SAMPLES) + "/still.vxm"}).out);
+  EXPECT_EQ(still["still"], true);
+}
+
+TEST(VxmCheck, ReportsTheEnginesDiagnosis) {
+  const auto good = RunVxm({"check", kOrbit});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_NE(good.out.find("loads as written"), std::string::npos) << good.out;
+  const auto missing = RunVxm({"check", std::string(VXM_SAMPLES) + "/no-such.vxm"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out.rfind("error", 0), 0u) << missing.out;
+  const auto malformed = RunVxm({"check", std::string(VXM_BAD_MOVIES) + "/malformed.vxm"});
+  EXPECT_EQ(malformed.status, 1);
+  EXPECT_NE(malformed.out.find("not JSON"), std::string::npos) << malformed.out;
+}
+
+TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
+  const std::string bad = std::string(VXM_BAD_MOVIES) + "/malformed.vxm";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  } cases[] = {
+      {{"frobnicate", kOrbit}, 2, "unknown command 'frobnicate'"},
+      {{"info"}, 2, "MOVIE is required"},
+      {{"render", kOrbit, "--size", "640x480abc"}, 2, "--size height wants a whole number"},
+      {{"render", kOrbit, "--size", "0x10"}, 2, "--size"},
+      {{"render", kOrbit, "--frames", "3x"}, 2, "--frames wants a whole number"},
+      {{"render", kOrbit, "--frames", "48"}, 2, "last frame is 47"},
+      {{"render", kOrbit, "--frames", "1", "--time", "1"}, 2, "excludes"},
+      {{"render", kOrbit, "--transform", "1,0,0,0,1,0,0,0,1"}, 2, "--transform requires --into"},
+      {{"render", kOrbit, "--into", "--transform", "1,0,0,0,1,0,0,0,1", "--size", "9x9"}, 2, "do not apply"},
+      {{"render", kOrbit, "--width", "1e99"}, 2, "--width"},
+      {{"render", kOrbit, "--width", "100", "--size", "10x10"}, 2, "excludes"},
+      {{"render", kOrbit, "--time", "inf"}, 2, "--time"},
+      {{"render", kOrbit, "--time", "nan"}, 2, "--time"},
+      {{"render", kOrbit, "--time", "-1"}, 2, "negative"},
+      {{"render", kOrbit, "--out", "f_%s.png"}, 2, "may hold only %d"},
+      {{"render", kOrbit, "--out", "f.png"}, 2, "names one file"},
+      {{"render", kOrbit, "--pix-fmt", "rgba"}, 2, "--pix-fmt applies only"},
+      {{"render", kOrbit, "--out", "-", "--pix-fmt", "argb"}, 2, "--pix-fmt"},
+      {{"render", kOrbit, "--out", "-", "--png-compression", "3"}, 2, "--png-compression applies only"},
+      {{"render", kOrbit, "--png-compression", "10"}, 2, "--png-compression"},
+      {{"render", kOrbit, "--background", "#12"}, 2, "--background"},
+      {{"info", kOrbit, "--frames", "1"}, 2, "not expected"},
+      {{"sheet", kOrbit, "--count", "0"}, 2, "--count"},
+      {{"info", std::string(VXM_SAMPLES) + "/no-such-movie.vxm"}, 1,
+       "open " + std::string(VXM_SAMPLES) + "/no-such-movie.vxm failed: result 5"},
+      {{"info", bad}, 1, "failed: result 5 (the player engine or a host call failed): error"},
+      {{"render", bad}, 1, "not JSON"},
+      {{"info", std::string(VXM_SAMPLES) + "/\xff\xfe.vxm"}, 1, "not valid UTF-8"},
+      {{"--module", "/no/such/module.so", "info", kOrbit}, 1, "cannot load module"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    const auto run = RunVxm(c.args);
+    EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << line << "\n" << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << line << "\n" << run.err;
+  }
+}
+
+TEST(VxmHelp, EachCommandHasItsOwnHelpAndTheExitCodes) {
+  const auto top = RunVxm({"--help"});
+  EXPECT_EQ(top.status, 0);
+  EXPECT_NE(top.out.find("Exit status: 0 done, 1 failed"), std::string::npos);
+  const auto render = RunVxm({"render", "--help"});
+  EXPECT_EQ(render.status, 0);
+  EXPECT_NE(render.out.find("--pix-fmt"), std::string::npos);
+  EXPECT_EQ(render.out.find("--json"), std::string::npos);
+  const auto version = RunVxm({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vxm ", 0), 0u);
+}
+
+}  // namespace
