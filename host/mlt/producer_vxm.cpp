@@ -124,7 +124,8 @@ int GetFrame(mlt_producer producer, mlt_frame_ptr frame, int) {
   *frame = mlt_frame_init(MLT_PRODUCER_SERVICE(producer));
   if (*frame) {
     mlt_properties p = MLT_FRAME_PROPERTIES(*frame);
-    mlt_frame_set_position(*frame, mlt_producer_position(producer));
+    // The absolute frame: the position counts from the in point.
+    mlt_frame_set_position(*frame, mlt_producer_frame(producer));
     SetMediaProperties(p, self.movie->Clip());
     mlt_properties_set_int(p, "progressive", 1);
     mlt_properties_set_double(p, "aspect_ratio", 1.0);
@@ -155,6 +156,9 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
   auto self = std::make_unique<Producer>();
   self->producer = producer;
   mlt_properties p = MLT_PRODUCER_PROPERTIES(producer);
+  // Named before opening, so that a refusal is logged as this producer's.
+  mlt_properties_set(p, "mlt_service", "vxm");
+  mlt_properties_set(p, "resource", resource);
   try {
     if (!resource || !*resource) throw std::runtime_error("no movie file named");
     self->movie = std::make_unique<ModuleFile>(resource);
@@ -166,7 +170,6 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
   producer->child = self.get();
   producer->get_frame = GetFrame;
   producer->close = reinterpret_cast<mlt_destructor>(Close);
-  mlt_properties_set(p, "resource", resource);
   SetMediaProperties(p, self->movie->Clip());
   const std::int32_t length = TimingFor(*self).Length();
   mlt_properties_set_position(p, "length", length);
