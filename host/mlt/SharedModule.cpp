@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 #include "dispatch/ResultCodes.h"
@@ -21,7 +23,7 @@ struct Loaded {
 struct State {
   std::mutex mutex;
   Loaded* loaded = nullptr;
-  long users = 0;
+  std::set<host::HostFile*> open;  // the files of every producer
   std::int32_t nextFileKey = 1;
   bool unloadedAtExit = false;
 };
@@ -30,23 +32,25 @@ State& Shared() {
   return *state;
 }
 
-// Shuts down before unload: the module's worker must stop while its code is
-// still mapped.
+// As a host leaves a module: files closed, then shut down (its worker stops
+// while its code is still mapped), then unloaded.
 void Unload(State& s) {
   if (!s.loaded) return;
+  for (host::HostFile* file : s.open) file->Close();
   s.loaded->host.Shutdown();
   delete s.loaded;
   s.loaded = nullptr;
 }
 
-struct UnloadAtExit {
-  ~UnloadAtExit() {
-    State& s = Shared();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.loaded) s.unloadedAtExit = true;
-    Unload(s);
-  }
-} unloadAtExit;
+// Registered after each load, so that at exit it runs before the module's
+// own static objects go (exit handlers run last registered first), and when
+// MLT unloads this library before exit, it runs then.
+void UnloadAtExit() {
+  State& s = Shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.loaded) s.unloadedAtExit = true;
+  Unload(s);
+}
 
 std::string Reason(std::int32_t code, const std::string& path) {
   std::string reason = "result " + std::to_string(code) + " (" + ImporterVexel::result::Describe(code) + ")";
@@ -73,8 +77,8 @@ ModuleFile::ModuleFile(const std::string& path) {
                                ImporterVexel::result::Describe(code) + ")");
     }
     s.loaded = loaded.release();
+    std::atexit(UnloadAtExit);
   }
-  ++s.users;
   suites = &s.loaded->suites;
   ticksPerSecond = suites->TicksPerSecond();
   file = std::make_unique<host::HostFile>(s.loaded->host, path, s.nextFileKey++);
@@ -82,23 +86,22 @@ ModuleFile::ModuleFile(const std::string& path) {
   if (code == 0) code = file->Describe();
   if (code == 0) {
     clip = file->Clip();
+    s.open.insert(file.get());
     return;
   }
   const std::string reason = Reason(code, path);
   file.reset();
-  if (--s.users == 0) Unload(s);
+  if (s.open.empty()) Unload(s);
   throw std::runtime_error(reason);
 }
 
 ModuleFile::~ModuleFile() {
   State& s = Shared();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.unloadedAtExit) {
-    file->SetInstance(nullptr);  // the module is gone with its instances
-    return;
-  }
+  if (s.unloadedAtExit) return;  // closed with the module
+  s.open.erase(file.get());
   file.reset();
-  if (--s.users == 0) Unload(s);
+  if (s.open.empty()) Unload(s);
 }
 
 std::string ModulePathBesideProducer() {

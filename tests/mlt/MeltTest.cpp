@@ -33,11 +33,12 @@ struct MeltRun {
   std::string output;  // standard output and error
 };
 
-// Runs melt with the build's repository folder; `environment` goes before it.
-MeltRun Melt(const std::string& arguments, const std::string& environment = "") {
+// Runs `program` (melt by default) with the build's repository folder;
+// `environment` goes before it.
+MeltRun Melt(const std::string& arguments, const std::string& environment = "", const std::string& program = VXM_MELT) {
   const std::string command = "env MLT_REPOSITORY=" + Quoted(VXM_MLT_REPOSITORY) + " MLT_DATA=" +
                               Quoted(VXM_MLT_DATA) + " " + VXM_MELT_ENVIRONMENT + " " + environment + " " +
-                              Quoted(VXM_MELT) + " " + arguments + " 2>&1";
+                              Quoted(program) + " " + arguments + " 2>&1";
   MeltRun run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -301,6 +302,17 @@ TEST_F(Melted, FailedFrameIsReported) {
                        "MARROW_DEBUG_SETTINGS=ImporterVexelForceMemError=true");
   std::remove(TempPath("faults.rgba").c_str());
   EXPECT_NE(run.output.find("failed: result 4"), std::string::npos) << run.output;
+}
+
+// A program that exits with producers open still closes their files and shuts
+// the module down before the module's own statics go.
+TEST_F(Melted, ProducerLeftOpenAtExitEndsCleanly) {
+  for (const char* how : {"", "frame", "close-factory", "frame close-factory"}) {
+    SCOPED_TRACE(how);
+    const MeltRun run = Melt(Quoted(orbit) + " " + how, "", VXM_OPEN_AT_EXIT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("left with the producer open"), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace
