@@ -3,6 +3,7 @@
 #include <framework/mlt.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -67,6 +68,10 @@ int GetImage(mlt_frame frame, std::uint8_t** buffer, mlt_image_format* format, i
     *height = clip.height;
   }
   const int w = *width, h = *height;
+  if (std::int64_t(w) * h * 4 > INT32_MAX) {  // MLT sizes images in int
+    mlt_log_error(MLT_PRODUCER_SERVICE(self.producer), "a %d x %d frame is too large\n", w, h);
+    return 1;
+  }
   mlt_log_debug(MLT_PRODUCER_SERVICE(self.producer), "frame %d at %d x %d\n", movieFrame, w, h);
   std::uint8_t* image = nullptr;
   if (w == clip.width && h == clip.height) {
