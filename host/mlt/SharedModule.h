@@ -1,8 +1,9 @@
 #pragma once
 // The one importer module of the process, shared by every vxm producer: loaded
 // and initialised for the first producer, shut down and unloaded when the last
-// one closes, or when this library is unloaded (at exit) if producers are
-// still open then. The host's suites are one per process, so is the module.
+// one closes. Producers still open at exit (or when MLT unloads this library)
+// have their files closed, then the module is shut down and unloaded. The
+// host's suites are one per process, so is the module.
 #include <cstdint>
 #include <memory>
 #include <mutex>
