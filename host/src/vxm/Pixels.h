@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/StraightAlpha.h"
 #include "vxm/Values.h"
 
 namespace vxm {
@@ -19,7 +20,7 @@ struct FrameView {
   const std::uint8_t* Row(std::int32_t y) const { return pixels + std::ptrdiff_t(y) * rowBytes; }
 };
 
-enum class ChannelOrder { kRgba, kBgra };
+using host::ChannelOrder;
 
 // The frame as tightly packed, top-down, straight-alpha pixels in `order`,
 // composited over `background` when one is given (opaque if it is).

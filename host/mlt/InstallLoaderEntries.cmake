@@ -1,0 +1,22 @@
+# Adds the vxm producer's lines of the built loader dictionary to the front of
+# the installed MLT's dictionary, once. The loader takes the first match, and
+# MLT's own dictionary ends in a catch-all.
+file(STRINGS "${VXM_BUILT_DICT}" entries REGEX "=vxm$")
+if(NOT EXISTS "${VXM_INSTALLED_DICT}")
+  message(STATUS "No MLT loader dictionary at ${VXM_INSTALLED_DICT}: melt finds the producer only as vxm:FILE")
+  return()
+endif()
+file(READ "${VXM_INSTALLED_DICT}" installed)
+set(missing "")
+foreach(entry IN LISTS entries)
+  string(FIND "${installed}" "${entry}\n" found)
+  if(found EQUAL -1)
+    string(APPEND missing "${entry}\n")
+  endif()
+endforeach()
+if(missing STREQUAL "")
+  message(STATUS "Up-to-date: ${VXM_INSTALLED_DICT}")
+else()
+  message(STATUS "Adding to ${VXM_INSTALLED_DICT}: ${entries}")
+  file(WRITE "${VXM_INSTALLED_DICT}" "${missing}${installed}")
+endif()

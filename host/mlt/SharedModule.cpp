@@ -1,0 +1,118 @@
+#include "SharedModule.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+
+#include "dispatch/ResultCodes.h"
+#include "vexelplayer/VexelPlayerControl.h"
+
+namespace vxmmlt {
+namespace {
+
+struct Loaded {
+  host::HostSuites suites;
+  host::ImporterHost host;
+  explicit Loaded(const std::string& path) : suites(std::size_t(256) << 20), host(path, suites) {}
+};
+
+// Guarded by `mutex`. Never destroyed with the library's statics, so a producer
+// closed after the at-exit unload still finds a consistent (empty) state.
+struct State {
+  std::mutex mutex;
+  Loaded* loaded = nullptr;
+  std::set<host::HostFile*> open;  // the files of every producer
+  std::int32_t nextFileKey = 1;
+  bool unloadedAtExit = false;
+};
+State& Shared() {
+  static State* state = new State;
+  return *state;
+}
+
+// As a host leaves a module: files closed, then shut down (its worker stops
+// while its code is still mapped), then unloaded.
+void Unload(State& s) {
+  if (!s.loaded) return;
+  for (host::HostFile* file : s.open) file->Close();
+  s.loaded->host.Shutdown();
+  delete s.loaded;
+  s.loaded = nullptr;
+}
+
+// Registered after each load, so that at exit it runs before the module's
+// own static objects go (exit handlers run last registered first), and when
+// MLT unloads this library before exit, it runs then.
+void UnloadAtExit() {
+  State& s = Shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.loaded) s.unloadedAtExit = true;
+  Unload(s);
+}
+
+std::string Reason(std::int32_t code, const std::string& path) {
+  std::string reason = "result " + std::to_string(code) + " (" + ImporterVexel::result::Describe(code) + ")";
+  for (const auto& d : vexel::control::CheckMovie(path)) {
+    if (d.severity != vexel::control::Diagnostic::Severity::kError) continue;
+    reason += ": " + d.message;
+    if (!d.where.empty()) reason += " (" + d.where + ")";
+    if (d.line > 0) reason += " at line " + std::to_string(d.line) + ", column " + std::to_string(d.column);
+    break;
+  }
+  return reason;
+}
+
+}  // namespace
+
+ModuleFile::ModuleFile(const std::string& path) {
+  State& s = Shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.loaded) {
+    auto loaded = std::make_unique<Loaded>(ModulePathBesideProducer());
+    const std::int32_t code = loaded->host.Initialize();
+    if (code != ImporterVexel::result::kInitialized) {
+      throw std::runtime_error("the importer module does not initialise: result " + std::to_string(code) + " (" +
+                               ImporterVexel::result::Describe(code) + ")");
+    }
+    s.loaded = loaded.release();
+    std::atexit(UnloadAtExit);
+  }
+  suites = &s.loaded->suites;
+  ticksPerSecond = suites->TicksPerSecond();
+  file = std::make_unique<host::HostFile>(s.loaded->host, path, s.nextFileKey++);
+  std::int32_t code = file->Open(0);
+  if (code == 0) code = file->Describe();
+  if (code == 0) {
+    clip = file->Clip();
+    s.open.insert(file.get());
+    return;
+  }
+  const std::string reason = Reason(code, path);
+  file.reset();
+  if (s.open.empty()) Unload(s);
+  throw std::runtime_error(reason);
+}
+
+ModuleFile::~ModuleFile() {
+  State& s = Shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.unloadedAtExit) return;  // closed with the module
+  s.open.erase(file.get());
+  file.reset();
+  if (s.open.empty()) Unload(s);
+}
+
+std::string ModulePathBesideProducer() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&ModulePathBesideProducer), &info) || !info.dli_fname) {
+    return "importer-vexel/ImporterVexel.so";
+  }
+  std::string dir = info.dli_fname;
+  const std::size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+  return dir + "/importer-vexel/ImporterVexel.so";
+}
+
+}  // namespace vxmmlt

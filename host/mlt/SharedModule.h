@@ -1,0 +1,44 @@
+#pragma once
+// The one importer module of the process, shared by every vxm producer: loaded
+// and initialised for the first producer, shut down and unloaded when the last
+// one closes. Producers still open at exit (or when MLT unloads this library)
+// have their files closed, then the module is shut down and unloaded. The
+// host's suites are one per process, so is the module.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/ImporterHost.h"
+
+namespace vxmmlt {
+
+// One producer's movie file in the shared module. Opening, describing and
+// closing are serialised with loading and unloading; frames are not, since the
+// module takes requests on any thread.
+class ModuleFile {
+ public:
+  // Loads the module if no file holds it yet, then opens and describes `path`.
+  // Throws std::runtime_error with the reason when either fails.
+  explicit ModuleFile(const std::string& path);
+  ~ModuleFile();  // closes the file; the last one out unloads the module
+  ModuleFile(const ModuleFile&) = delete;
+  ModuleFile& operator=(const ModuleFile&) = delete;
+
+  const host::ClipInfo& Clip() const { return clip; }
+  std::int64_t TicksPerSecond() const { return ticksPerSecond; }
+  host::HostFile& File() { return *file; }
+  host::HostSuites& Suites() { return *suites; }
+
+ private:
+  std::unique_ptr<host::HostFile> file;
+  host::HostSuites* suites = nullptr;
+  host::ClipInfo clip;
+  std::int64_t ticksPerSecond = 0;
+};
+
+// Where the producer looks for the module: the folder importer-vexel beside
+// the library that holds this code.
+std::string ModulePathBesideProducer();
+
+}  // namespace vxmmlt

@@ -1,0 +1,188 @@
+// The vxm producer: an MLT producer that asks the importer module for frames
+// as a host does, at the size the consumer asks for.
+#include <framework/mlt.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "ClipTiming.h"
+#include "SharedModule.h"
+#include "dispatch/ResultCodes.h"
+#include "host/StraightAlpha.h"
+
+namespace vxmmlt {
+namespace {
+
+struct Producer {
+  mlt_producer producer;
+  std::unique_ptr<ModuleFile> movie;
+};
+
+Producer* Of(mlt_producer producer) { return static_cast<Producer*>(producer->child); }
+
+ClipTiming TimingFor(Producer& self) {
+  const mlt_profile profile = mlt_service_profile(MLT_PRODUCER_SERVICE(self.producer));
+  return ClipTiming(self.movie->Clip(), profile ? profile->frame_rate_num : 0, profile ? profile->frame_rate_den : 0);
+}
+
+// Rows of premultiplied BGRA, `rowBytes` apart (negative: bottom-up), into a
+// new pool image of straight RGBA that the frame owns.
+std::uint8_t* ToFrameImage(mlt_frame frame, const std::uint8_t* rows, std::int64_t rowBytes, int width, int height) {
+  const int size = mlt_image_format_size(mlt_image_rgba, width, height, nullptr);
+  auto* image = static_cast<std::uint8_t*>(mlt_pool_alloc(size));
+  if (!image) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    host::PremultipliedBgraToStraightRgba(rows + y * rowBytes, image + std::size_t(y) * std::size_t(width) * 4, width);
+  }
+  mlt_frame_set_image(frame, image, size, mlt_pool_release);
+  return image;
+}
+
+int Failed(Producer& self, int frame, std::int32_t code, const char* how) {
+  mlt_log_error(MLT_PRODUCER_SERVICE(self.producer), "frame %d of %s %s failed: result %d (%s)\n", frame,
+                mlt_properties_get(MLT_PRODUCER_PROPERTIES(self.producer), "resource"), how, code,
+                ImporterVexel::result::Describe(code));
+  return 1;
+}
+
+int GetImage(mlt_frame frame, std::uint8_t** buffer, mlt_image_format* format, int* width, int* height, int) {
+  Producer& self = *Of(static_cast<mlt_producer>(mlt_frame_pop_service(frame)));
+  const host::ClipInfo& clip = self.movie->Clip();
+  const int movieFrame = TimingFor(self).FrameAt(mlt_frame_original_position(frame));
+  // MLT's scaler asks for the movie's own size and names the size it wants in
+  // the end as rescale_width and rescale_height: drawing at that size spares
+  // it the scaling, and the frame stays sharp.
+  mlt_properties p = MLT_FRAME_PROPERTIES(frame);
+  const int wantedWidth = mlt_properties_get_int(p, "rescale_width");
+  const int wantedHeight = mlt_properties_get_int(p, "rescale_height");
+  if (wantedWidth > 0 && wantedHeight > 0) {
+    *width = wantedWidth;
+    *height = wantedHeight;
+  } else if (*width <= 0 || *height <= 0) {
+    *width = clip.width;
+    *height = clip.height;
+  }
+  const int w = *width, h = *height;
+  if (std::int64_t(w) * h * 4 > INT32_MAX) {  // MLT sizes images in int
+    mlt_log_error(MLT_PRODUCER_SERVICE(self.producer), "a %d x %d frame is too large\n", w, h);
+    return 1;
+  }
+  mlt_log_debug(MLT_PRODUCER_SERVICE(self.producer), "frame %d at %d x %d\n", movieFrame, w, h);
+  std::uint8_t* image = nullptr;
+  if (w == clip.width && h == clip.height) {
+    // The movie's own size: by time, through the host's frame cache.
+    TPixHandle tpix = nullptr;
+    const std::int32_t code = self.movie->File().RenderByTime(
+        clip.TimeOfFrame(movieFrame, self.movie->TicksPerSecond()), w, h, tpix);
+    if (code != 0) {
+      if (tpix) self.movie->Suites().Release(tpix);
+      return Failed(self, movieFrame, code, "by time");
+    }
+    const host::TPix* pix = host::HostSuites::Of(tpix);
+    image = ToFrameImage(frame, pix->Row(0), pix->rowBytes, w, h);
+    self.movie->Suites().Release(tpix);
+  } else {
+    // Any other size: the engine draws through a scaling transform, so edges
+    // stay sharp where a bitmap scaled afterwards would blur.
+    static thread_local std::vector<std::uint8_t> scratch;
+    scratch.resize(std::size_t(w) * std::size_t(h) * 4);
+    const float scale[3][3] = {{float(w) / float(std::max(clip.width, 1)), 0, 0},
+                               {0, float(h) / float(std::max(clip.height, 1)), 0},
+                               {0, 0, 1}};
+    const std::int32_t rect[4] = {0, 0, w, h};
+    const std::int32_t code =
+        self.movie->File().RenderIntoBufferTransformed(movieFrame, 1, scratch.data(), w * 4, scale, rect);
+    if (code != 0) return Failed(self, movieFrame, code, "through the transform");
+    // This path delivers its rows bottom-up.
+    image = ToFrameImage(frame, scratch.data() + std::size_t(h - 1) * std::size_t(w) * 4, -std::int64_t(w) * 4, w, h);
+  }
+  if (!image) {
+    mlt_log_error(MLT_PRODUCER_SERVICE(self.producer), "no memory for a %d x %d frame\n", w, h);
+    return 1;
+  }
+  *buffer = image;
+  *format = mlt_image_rgba;
+  return 0;
+}
+
+// What the movie is, on the producer and on every frame, for the consumer's
+// scaler and for profiles taken from the clip.
+void SetMediaProperties(mlt_properties p, const host::ClipInfo& clip) {
+  const int divisor = std::gcd(std::max(clip.unitsPerSecond, 1), std::max(clip.unitsPerFrame, 1));
+  mlt_properties_set_int(p, "meta.media.width", clip.width);
+  mlt_properties_set_int(p, "meta.media.height", clip.height);
+  mlt_properties_set_int(p, "meta.media.frame_rate_num", std::max(clip.unitsPerSecond, 1) / divisor);
+  mlt_properties_set_int(p, "meta.media.frame_rate_den", std::max(clip.unitsPerFrame, 1) / divisor);
+  mlt_properties_set_int(p, "meta.media.sample_aspect_num", 1);
+  mlt_properties_set_int(p, "meta.media.sample_aspect_den", 1);
+  mlt_properties_set_int(p, "meta.media.progressive", 1);
+  mlt_properties_set_int(p, "meta.media.colorspace", 709);
+}
+
+int GetFrame(mlt_producer producer, mlt_frame_ptr frame, int) {
+  Producer& self = *Of(producer);
+  *frame = mlt_frame_init(MLT_PRODUCER_SERVICE(producer));
+  if (*frame) {
+    mlt_properties p = MLT_FRAME_PROPERTIES(*frame);
+    // The absolute frame: the position counts from the in point.
+    mlt_frame_set_position(*frame, mlt_producer_frame(producer));
+    SetMediaProperties(p, self.movie->Clip());
+    mlt_properties_set_int(p, "progressive", 1);
+    mlt_properties_set_double(p, "aspect_ratio", 1.0);
+    mlt_properties_set_int(p, "format", mlt_image_rgba);
+    mlt_properties_set_int(p, "width", self.movie->Clip().width);
+    mlt_properties_set_int(p, "height", self.movie->Clip().height);
+    mlt_frame_push_service(*frame, producer);
+    mlt_frame_push_get_image(*frame, GetImage);
+  }
+  mlt_producer_prepare_next(producer);
+  return 0;
+}
+
+void Close(mlt_producer producer) {
+  delete Of(producer);
+  producer->child = nullptr;
+  producer->close = nullptr;
+  mlt_producer_close(producer);
+}
+
+}  // namespace
+}  // namespace vxmmlt
+
+extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type, const char*, const char* resource) {
+  using namespace vxmmlt;
+  mlt_producer producer = mlt_producer_new(profile);
+  if (!producer) return nullptr;
+  auto self = std::make_unique<Producer>();
+  self->producer = producer;
+  mlt_properties p = MLT_PRODUCER_PROPERTIES(producer);
+  // Named before opening, so that a refusal is logged as this producer's.
+  mlt_properties_set(p, "mlt_service", "vxm");
+  mlt_properties_set(p, "resource", resource);
+  try {
+    if (!resource || !*resource) throw std::runtime_error("no movie file named");
+    self->movie = std::make_unique<ModuleFile>(resource);
+  } catch (const std::exception& e) {
+    mlt_log_error(MLT_PRODUCER_SERVICE(producer), "cannot open %s: %s\n", resource ? resource : "", e.what());
+    mlt_producer_close(producer);
+    return nullptr;
+  }
+  producer->child = self.get();
+  producer->get_frame = GetFrame;
+  producer->close = reinterpret_cast<mlt_destructor>(Close);
+  SetMediaProperties(p, self->movie->Clip());
+  const std::int32_t length = TimingFor(*self).Length();
+  mlt_properties_set_position(p, "length", length);
+  mlt_properties_set_position(p, "out", length - 1);
+  mlt_properties_set_int(p, "seekable", 1);
+  mlt_properties_set_int(p, "meta.media.nb_streams", 1);
+  mlt_properties_set(p, "meta.media.0.stream.type", "video");
+  mlt_properties_set(p, "meta.media.0.codec.name", "vxm");
+  self.release();
+  return producer;
+}

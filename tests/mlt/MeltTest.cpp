@@ -1,0 +1,318 @@
+// The vxm producer inside the real melt command: frames, sizes, rates, several
+// movies in one run, and failures, checked against the module's own frames
+// rendered here through the host library.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/ImporterHost.h"
+#include "host/StraightAlpha.h"
+#include "support/TempMovie.h"
+#include "vexelplayer/VexelPlayerControl.h"
+
+namespace {
+
+using Frame = std::vector<std::uint8_t>;  // straight RGBA, rows top-down
+
+const std::string kSamples = VXM_SAMPLES;
+const std::string kBadMovies = VXM_BAD_MOVIES;
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+struct MeltRun {
+  int status;
+  std::string output;  // standard output and error
+};
+
+// Runs `program` (melt by default) with the build's repository folder;
+// `environment` goes before it.
+MeltRun Melt(const std::string& arguments, const std::string& environment = "", const std::string& program = VXM_MELT) {
+  const std::string command = "env MLT_REPOSITORY=" + Quoted(VXM_MLT_REPOSITORY) + " MLT_DATA=" +
+                              Quoted(VXM_MLT_DATA) + " " + VXM_MELT_ENVIRONMENT + " " + environment + " " +
+                              Quoted(program) + " " + arguments + " 2>&1";
+  MeltRun run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.output.append(chunk, n);
+  run.status = pclose(pipe);
+  return run;
+}
+
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "vxm_mlt_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// A profile file of the given size and rate with square pixels.
+std::string Profile(const std::string& name, int width, int height, int rateNum, int rateDen = 1) {
+  const std::string path = TempPath(name + ".profile");
+  std::ofstream(path) << "description=" << name << "\nframe_rate_num=" << rateNum << "\nframe_rate_den=" << rateDen
+                      << "\nwidth=" << width << "\nheight=" << height
+                      << "\nprogressive=1\nsample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=" << width
+                      << "\ndisplay_aspect_den=" << height << "\ncolorspace=709\n";
+  return path;
+}
+
+// Renders `producers` with melt into raw RGBA frames of `width` x `height`.
+std::vector<Frame> RenderRaw(const std::string& producers, int width, int height, const std::string& profile = "",
+                             const std::string& consumerOptions = "", std::string* output = nullptr) {
+  const std::string raw = TempPath("frames.rgba");
+  std::remove(raw.c_str());
+  const MeltRun run = Melt((profile.empty() ? "" : "-profile " + Quoted(profile) + " ") + producers +
+                       " -consumer avformat:" + Quoted(raw) +
+                       " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 " + consumerOptions);
+  if (output) *output = run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(raw.c_str());
+  const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 4;
+  EXPECT_EQ(bytes.size() % frameBytes, 0u) << "not whole " << width << " x " << height << " frames";
+  std::vector<Frame> frames;
+  for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    frames.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + frameBytes));
+  }
+  return frames;
+}
+
+// The module's frames as this process renders them through the host library.
+class Reference {
+ public:
+  Reference() : host(VXM_MODULE_PATH, suites) { EXPECT_EQ(host.Initialize(), 400); }
+  ~Reference() {
+    files.clear();
+    host.Shutdown();
+  }
+  host::HostFile& Open(const std::string& path) {
+    files.push_back(std::make_unique<host::HostFile>(host, path, std::int32_t(files.size() + 1)));
+    EXPECT_EQ(files.back()->Open(), 0);
+    EXPECT_EQ(files.back()->Describe(), 0);
+    return *files.back();
+  }
+  // At the movie's size, by time.
+  Frame At(host::HostFile& file, int frame) {
+    const host::ClipInfo& c = file.Clip();
+    TPixHandle tpix = nullptr;
+    EXPECT_EQ(file.RenderByTime(c.TimeOfFrame(frame, suites.TicksPerSecond()), c.width, c.height, tpix), 0);
+    const host::TPix* pix = host::HostSuites::Of(tpix);
+    Frame out(std::size_t(c.width) * std::size_t(c.height) * 4);
+    for (int y = 0; y < c.height; ++y) {
+      host::PremultipliedBgraToStraightRgba(pix->Row(y), out.data() + std::size_t(y) * std::size_t(c.width) * 4,
+                                            c.width);
+    }
+    suites.Release(tpix);
+    return out;
+  }
+  // Drawn at `width` x `height` through a scaling transform.
+  Frame Scaled(host::HostFile& file, int frame, int width, int height) {
+    const host::ClipInfo& c = file.Clip();
+    std::vector<std::uint8_t> bottomUp(std::size_t(width) * std::size_t(height) * 4);
+    const float scale[3][3] = {{float(width) / float(c.width), 0, 0}, {0, float(height) / float(c.height), 0}, {0, 0, 1}};
+    const std::int32_t rect[4] = {0, 0, width, height};
+    EXPECT_EQ(file.RenderIntoBufferTransformed(frame, 1, bottomUp.data(), width * 4, scale, rect), 0);
+    Frame out(bottomUp.size());
+    for (int y = 0; y < height; ++y) {
+      host::PremultipliedBgraToStraightRgba(bottomUp.data() + std::size_t(height - 1 - y) * std::size_t(width) * 4,
+                                            out.data() + std::size_t(y) * std::size_t(width) * 4, width);
+    }
+    return out;
+  }
+
+ private:
+  host::HostSuites suites;
+  host::ImporterHost host;
+  std::vector<std::unique_ptr<host::HostFile>> files;
+};
+
+const std::uint8_t* Pixel(const Frame& f, int width, int x, int y) {
+  return f.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+}
+
+class Melted : public testing::Test {
+ protected:
+  const std::string orbit = kSamples + "/orbit.vxm";  // 320 x 240, 48 frames at 24 per second
+};
+
+TEST_F(Melted, RendersTheMoviesFramesAtItsSize) {
+  const std::vector<Frame> frames = RenderRaw(Quoted(orbit) + " out=9", 320, 240);
+  ASSERT_EQ(frames.size(), 10u);
+  // Frame 0: the stage's corner is uncovered, so transparent; inside the
+  // red rectangle at (20, 30) its fill, #e04030 at 0.85 opacity, straight.
+  const std::uint8_t* corner = Pixel(frames[0], 320, 0, 0);
+  EXPECT_EQ(std::vector<int>(corner, corner + 4), (std::vector<int>{0, 0, 0, 0}));
+  const std::uint8_t* fill = Pixel(frames[0], 320, 40, 50);
+  EXPECT_NEAR(fill[0], 0xe0, 1);
+  EXPECT_NEAR(fill[1], 0x40, 1);
+  EXPECT_NEAR(fill[2], 0x30, 1);
+  EXPECT_NEAR(fill[3], 217, 1);
+  Reference reference;
+  host::HostFile& file = reference.Open(orbit);
+  for (int f = 0; f < 10; ++f) EXPECT_TRUE(frames[std::size_t(f)] == reference.At(file, f)) << "frame " << f;
+}
+
+// In and out points seek; several consumer threads still give every frame in order.
+TEST_F(Melted, SeeksToAnyPosition) {
+  struct Case {
+    const char* producer;
+    const char* consumer;
+    int first, count;
+  } const cases[] = {
+      {"in=30 out=35", "", 30, 6},
+      {"in=47 out=47", "", 47, 1},
+      {"in=5 out=24", "real_time=-3", 5, 20},
+  };
+  Reference reference;
+  host::HostFile& file = reference.Open(orbit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.producer) + " " + c.consumer);
+    const std::vector<Frame> frames = RenderRaw(Quoted(orbit) + " " + c.producer, 320, 240, "", c.consumer);
+    ASSERT_EQ(frames.size(), std::size_t(c.count));
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_TRUE(frames[std::size_t(i)] == reference.At(file, c.first + i)) << "position " << i;
+    }
+  }
+}
+
+// At another profile rate the movie keeps its speed: frames repeat or are skipped.
+TEST_F(Melted, MapsProfileRatesToTheMoviesFrames) {
+  struct Case {
+    int rate;
+    std::vector<int> frames;
+  } const cases[] = {{48, {0, 0, 1, 1, 2, 2}}, {12, {0, 2, 4, 6}}};
+  Reference reference;
+  host::HostFile& file = reference.Open(orbit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " frames per second");
+    const std::string profile = Profile("rate" + std::to_string(c.rate), 320, 240, c.rate);
+    const std::vector<Frame> frames =
+        RenderRaw(Quoted(orbit) + " out=" + std::to_string(c.frames.size() - 1), 320, 240, profile);
+    ASSERT_EQ(frames.size(), c.frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_TRUE(frames[i] == reference.At(file, c.frames[i])) << "position " << i;
+    }
+  }
+}
+
+TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
+  struct Case {
+    const char* movie;
+    const char* profile;  // empty: melt takes the profile from the clip
+    int length, rateNum, rateDen, width, height;
+  } const cases[] = {
+      {"orbit.vxm", "", 48, 24, 1, 320, 240},
+      {"large.vxm", "", 60, 30, 1, 1920, 1080},
+      {"norate.vxm", "", 10, 20, 1, 160, 120},  // no rate in the file: the module's 20
+      {"still.vxm", "", 1, 30, 1, 200, 150},
+      {"orbit.vxm", "dv_pal", 50, 24, 1, 320, 240},        // 2 s at 25 per second
+      {"orbit.vxm", "atsc_1080p_2398", 48, 24, 1, 320, 240},  // 24 and 24000/1001 are one rate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.movie) + " " + c.profile);
+    const std::string profile = *c.profile ? std::string("-profile ") + c.profile + " " : std::string();
+    const MeltRun run = Melt(profile + Quoted(kSamples + "/" + c.movie) + " -consumer xml");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto property = [&](const std::string& name) {
+      std::smatch m;
+      const std::regex pattern("<property name=\"" + std::regex_replace(name, std::regex("\\."), "\\.") +
+                               "\">([^<]*)</property>");
+      return std::regex_search(run.output, m, pattern) ? m[1].str() : std::string("(none)");
+    };
+    EXPECT_EQ(property("mlt_service"), "vxm");
+    EXPECT_EQ(property("length"), std::to_string(c.length));
+    EXPECT_EQ(property("meta.media.frame_rate_num"), std::to_string(c.rateNum));
+    EXPECT_EQ(property("meta.media.frame_rate_den"), std::to_string(c.rateDen));
+    EXPECT_EQ(property("meta.media.width"), std::to_string(c.width));
+    EXPECT_EQ(property("meta.media.height"), std::to_string(c.height));
+  }
+}
+
+// Four times the movie's size: the engine draws at that size, so an edge is
+// one step from clear to covered where a scaled-up frame ramps over pixels.
+TEST_F(Melted, DrawsLargerProfilesSharp) {
+  const int width = 1280, height = 960;
+  const std::vector<Frame> frames =
+      RenderRaw(Quoted(orbit) + " out=0", width, height, Profile("large", width, height, 24));
+  ASSERT_EQ(frames.size(), 1u);
+  Reference reference;
+  host::HostFile& file = reference.Open(orbit);
+  EXPECT_TRUE(frames[0] == reference.Scaled(file, 0, width, height));
+  // Row 220 crosses the rectangle's left outline, 80 pixels in at this scale.
+  int partial = 0;
+  for (int x = 60; x < 80; ++x) {
+    const int alpha = Pixel(frames[0], width, x, 220)[3];
+    partial += alpha > 0 && alpha < 255;
+  }
+  EXPECT_LE(partial, 1);
+  EXPECT_EQ(Pixel(frames[0], width, 60, 220)[3], 0);
+  EXPECT_EQ(Pixel(frames[0], width, 79, 220)[3], 255);
+}
+
+TEST_F(Melted, TwoMoviesInOneRunEachShowTheirOwnFrames) {
+  const testsupport::TempMovie square(testsupport::MovingSquareMovie(320, 240, 11, 24), "square");
+  const std::vector<Frame> frames =
+      RenderRaw(Quoted(orbit) + " in=10 out=14 " + Quoted(square.Path()) + " out=4", 320, 240,
+                Profile("orbit", 320, 240, 24));
+  ASSERT_EQ(frames.size(), 10u);
+  Reference reference;
+  host::HostFile& orbitFile = reference.Open(orbit);
+  host::HostFile& squareFile = reference.Open(square.Path());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(frames[std::size_t(i)] == reference.At(orbitFile, 10 + i)) << "orbit, position " << i;
+    EXPECT_TRUE(frames[std::size_t(5 + i)] == reference.At(squareFile, i)) << "square, position " << i;
+  }
+  // The square's movie: red square at x = 2 × frame, y = 5, on green.
+  const std::uint8_t* red = Pixel(frames[7], 320, 4 + 5, 10);
+  EXPECT_EQ(std::vector<int>(red, red + 4), (std::vector<int>{255, 0, 0, 255}));
+}
+
+TEST_F(Melted, RefusedMovieFailsToOpenWithTheModulesReason) {
+  for (const char* name : {"truncated.vxm", "bad-colour.vxm", "unknown-version.vxm", "negative-rate.vxm"}) {
+    SCOPED_TRACE(name);
+    const std::string path = kBadMovies + "/" + name;
+    std::string reason;
+    for (const auto& d : vexel::control::CheckMovie(path)) {
+      if (d.severity == vexel::control::Diagnostic::Severity::kError) {
+        reason = d.message;
+        break;
+      }
+    }
+    ASSERT_FALSE(reason.empty()) << "the checker finds nothing wrong";
+    const MeltRun run = Melt(Quoted(path) + " -consumer xml");
+    EXPECT_NE(run.output.find("vxm] " + path), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cannot open " + path + ": result 5"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Failed to load"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("<property name=\"mlt_service\">vxm"), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(Melted, FailedFrameIsReported) {
+  // Every tenth frame fails as if memory ran out.
+  const MeltRun run = Melt(Quoted(orbit) + " out=19 -consumer avformat:" + Quoted(TempPath("faults.rgba")) +
+                           " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1",
+                       "MARROW_DEBUG_SETTINGS=ImporterVexelForceMemError=true");
+  std::remove(TempPath("faults.rgba").c_str());
+  EXPECT_NE(run.output.find("failed: result 4"), std::string::npos) << run.output;
+}
+
+// A program that exits with producers open still closes their files and shuts
+// the module down before the module's own statics go.
+TEST_F(Melted, ProducerLeftOpenAtExitEndsCleanly) {
+  for (const char* how : {"", "frame", "close-factory", "frame close-factory"}) {
+    SCOPED_TRACE(how);
+    const MeltRun run = Melt(Quoted(orbit) + " " + how, "", VXM_OPEN_AT_EXIT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("left with the producer open"), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
