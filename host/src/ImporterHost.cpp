@@ -44,7 +44,8 @@ std::int32_t HostFile::Open(std::int32_t accessMode) {
   record.accessMode = accessMode;
   record.fileKey = fileKey;
   const std::int32_t code = host.Call(selector::kOpenFile, &fileHandle, &record);
-  instance = record.privateData;
+  // Only a new instance changes it: a reopen may run beside the file's renders.
+  if (record.privateData != instance) instance = record.privateData;
   return code;
 }
 
