@@ -10,7 +10,13 @@ namespace host {
 ImporterHost::ImporterHost(const std::string& modulePath, HostSuites& hostSuites)
     : library(modulePath), suites(hostSuites) {}
 
+ImporterHost::~ImporterHost() {
+  if (initialized) Shutdown();
+}
+
 std::int32_t ImporterHost::Call(std::int32_t selector, void* param1, void* param2) {
+  if (selector == selector::kInitialize) initialized = true;
+  if (selector == selector::kShutdown) initialized = false;
   return library.Call(selector, suites.StdParms(), param1, param2);
 }
 
