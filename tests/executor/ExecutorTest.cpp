@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "FailingAllocation.h"
 #include "executor/SingleThreadExecutor.h"
 #include "importer/IVException.h"
 #include "marrow/threads/NamedThread.h"
@@ -28,6 +29,26 @@ std::int32_t CodeOf(SingleThreadExecutor& executor, ImporterVexel::Job job) {
 bool WorkerIsRunning() {
   const auto names = marrow::threads::RunningThreadNames();
   return std::count(names.begin(), names.end(), SingleThreadExecutor::kThreadName) > 0;
+}
+
+TEST(SingleThreadExecutor, AnAllocationFailingInTheConstructorLeavesNoWorkerRunning) {
+  int failures = 0;
+  for (int allowed = 0;; ++allowed) {
+    std::unique_ptr<SingleThreadExecutor> executor;
+    failing_allocation::FailAllocationAfter(allowed);
+    try {
+      executor.reset(new SingleThreadExecutor);
+    } catch (const std::bad_alloc&) {
+      failing_allocation::FailAllocationAfter(-1);
+      ++failures;
+      EXPECT_FALSE(WorkerIsRunning()) << "after allocation " << allowed << " failed";
+      continue;
+    }
+    failing_allocation::FailAllocationAfter(-1);
+    EXPECT_EQ(CodeOf(*executor, [] {}), 0);
+    break;
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST(SingleThreadExecutor, FailuresArriveAsTheirCodesAndTheNextJobStillRuns) {

@@ -106,6 +106,14 @@ TEST(CameraMath, MultiplyUsesTheLeftValuesFromBeforeTheCall) {
     for (int j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(left.m[i][j], expected[i][j]) << i << j;
 }
 
+TEST(CameraMath, AMatrixTimesItselfIsItsSquare) {
+  CameraMatrix m = {{{1, 2, 0}, {3, 4, 0}, {5, 6, 1}}};
+  MultiplyMatrix(m, m);
+  const double expected[3][3] = {{7, 10, 0}, {15, 22, 0}, {28, 40, 1}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(m.m[i][j], expected[i][j]) << i << j;
+}
+
 TEST_F(Render, TransformRendersIntoTheRectangleAndRestoresTheBitmap) {
   Open(40, 30);
   const float transform[3][3] = {{1, 0, 0}, {0, 1, 0}, {5, 7, 1}};
