@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -49,6 +50,29 @@ TEST(SingleThreadExecutor, AnAllocationFailingInTheConstructorLeavesNoWorkerRunn
     break;
   }
   EXPECT_GT(failures, 0);
+}
+
+// A waiter woken before the worker has taken its job (the window between the
+// submitter's wait and the worker's lock) must wait on: Execute answers only
+// after its own job has run.
+TEST(SingleThreadExecutor, ASubmitterWokenBeforeItsJobHasRunWaitsOn) {
+  std::atomic<long> ran{0};  // outlives the executor: a job returned early from may still run
+  SingleThreadExecutor executor;
+  std::atomic<bool> stop{false};
+  std::thread waker([&] {
+    while (!stop) executor.WakeWaiters();
+  });
+  int early = 0;
+  for (long i = 1; i <= 20000; ++i) {
+    executor.Execute([&ran] { ++ran; });
+    if (ran != i) {
+      ++early;
+      break;  // the job may still be running: no second one beside it
+    }
+  }
+  stop = true;
+  waker.join();
+  EXPECT_EQ(early, 0) << "Execute returned before its job had run";
 }
 
 TEST(SingleThreadExecutor, FailuresArriveAsTheirCodesAndTheNextJobStillRuns) {
