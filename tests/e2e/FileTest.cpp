@@ -183,6 +183,12 @@ TEST_F(Module, ReleaseKeepsTheMovieAndAReopenLoadsNothing) {
   EXPECT_EQ(file.Release(), 0);  // twice in a row
   EXPECT_EQ(file.Open(), 0);
   EXPECT_EQ(Kiln::File::OpenCount(), open);
+  for (int round = 0; round < 3; ++round) {  // every release closes the file again
+    EXPECT_EQ(file.Release(), 0);
+    EXPECT_EQ(Kiln::File::OpenCount(), open - 1) << round;
+    EXPECT_EQ(file.Open(), 0);
+    EXPECT_EQ(Kiln::File::OpenCount(), open) << round;
+  }
   EXPECT_EQ(vexel::control::Calls("VPW_LoadMovie").size(), 0u);
   std::int32_t w = 0, h = 0;
   file.PreferredFrameSize(w, h);
