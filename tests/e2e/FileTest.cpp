@@ -168,13 +168,15 @@ TEST_F(Module, DescribeFileCreatesAnInstanceWhenTheRecordHasNone) {
   host::HostFile file(*host, movie.Path(), 1);
   EXPECT_EQ(file.Describe(), 5);  // never opened: no movie to describe
   ASSERT_NE(file.Instance(), nullptr);
-  Dest d(4, 4);  // nor any frame to draw: the buffer stays as it was
+  Dest d(4, 4);  // nor any frame to draw: the buffer stays as it was, the engine is not asked
+  vexel::control::ClearJournal();
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), d.rowBytes, 4, 4), 5);
   const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const std::int32_t rect[4] = {0, 0, 4, 4};
   EXPECT_EQ(file.RenderIntoBufferTransformed(0, 100, d.Bytes(), d.rowBytes, identity, rect), 5);
   EXPECT_EQ(d.At(0, 0), 0xDEADBEEFu);
   EXPECT_EQ(d.At(3, 3), 0xDEADBEEFu);
+  EXPECT_TRUE(vexel::control::Journal().empty());
   EXPECT_EQ(file.Open(), 0);  // the same instance opens the file afterwards
   EXPECT_EQ(file.Describe(), 0);
   EXPECT_EQ(file.Close(), 0);
