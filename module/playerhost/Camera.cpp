@@ -16,7 +16,7 @@ CameraMatrix& MultiplyMatrix(CameraMatrix& left, const CameraMatrix& right) {
   return left;
 }
 
-void SetCameraMatrix(VPP* player, const CameraMatrix& matrix) {
+VPError SetCameraMatrix(VPP* player, const CameraMatrix& matrix) {
   const std::int32_t quality = VPW_GetQuality(player);
   // The engine answers 0 to 3; anything else (a fault) shifts by nothing
   // rather than by an undefined amount.
@@ -29,7 +29,7 @@ void SetCameraMatrix(VPP* player, const CameraMatrix& matrix) {
   camera.d = TruncateSaturating<std::int32_t>(s * m[1][1] / 20 * 65536);
   camera.tx = TruncateSaturating<std::int32_t>(m[2][0] * 16 / s);
   camera.ty = TruncateSaturating<std::int32_t>(m[2][1] * 16 / s);
-  VPW_SetCamera(player, &camera);
+  return VPW_SetCamera(player, &camera);
 }
 
 }  // namespace ImporterVexel

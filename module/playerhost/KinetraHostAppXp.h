@@ -63,8 +63,8 @@ class KinetraHostAppXp {
   // handed over: a render then hands the bitmap over again before drawing.
   bool bitmapAttached;
   // True while the engine may still show a camera other than the identity (a
-  // transform render failed, or its last go-to did): the next plain render
-  // makes a go-to even to the frame already shown.
+  // transform render failed at any step): the next plain render sets the
+  // identity camera and makes a go-to, even to the frame already shown.
   bool cameraUnsettled;
 
   // Goes to `frame`; an engine failure throws IVException 5.

@@ -14,9 +14,12 @@ void KinetraHostAppXp::RenderFrame(std::int32_t frame, std::uint8_t* dest, std::
   // A failed render may have left the engine without the bitmap or under a
   // transform camera; neither may show in this frame.
   if (!bitmapAttached) ResizeBitmap(width, height);
-  if (cameraUnsettled || VPW_CurrentFrame(&player) != frame) {
+  if (cameraUnsettled) {
+    Check(SetCameraMatrix(&player, kIdentityCamera));
     GotoFrame(frame);
     cameraUnsettled = false;
+  } else if (VPW_CurrentFrame(&player) != frame) {
+    GotoFrame(frame);
   }
   PM_FillWithTransparentBlack(pixels, bitmap.rowBytes, bitmap.width, height, kPMBytesPerPixel32);
   DrawFrame();
@@ -57,7 +60,7 @@ void KinetraHostAppXp::RenderFrameWithTransform(std::int32_t frame, std::uint8_t
     toRectangle.m[2][1] = static_cast<double>(-static_cast<std::int64_t>(destRect.top));
     MultiplyMatrix(camera, toRectangle);
     cameraUnsettled = true;
-    SetCameraMatrix(&player, camera);
+    Check(SetCameraMatrix(&player, camera));
 
     // The camera shows from the next go-to on, so arrive at the frame by one.
     if (VPW_CurrentFrame(&player) != frame) {
@@ -71,8 +74,7 @@ void KinetraHostAppXp::RenderFrameWithTransform(std::int32_t frame, std::uint8_t
     PM_ScaleConvert(pixels + (height - 1) * bitmap.rowBytes, -bitmap.rowBytes, bitmap.width, height,
                     kPMComponentBits8, 0, dest, destRowBytes, width, height, kPMFilterBox, 0, kPMBytesPerPixel32);
 
-    const CameraMatrix identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}};
-    SetCameraMatrix(&player, identity);
+    Check(SetCameraMatrix(&player, kIdentityCamera));
     GotoFrame(neighbour);  // a later render of `frame` goes to it under the reset camera
     cameraUnsettled = false;
     ResizeBitmap(earlierWidth, earlierHeight);
@@ -83,10 +85,9 @@ void KinetraHostAppXp::RenderFrameWithTransform(std::int32_t frame, std::uint8_t
 }
 
 void KinetraHostAppXp::RestoreAfterTransform(std::int32_t earlierWidth, std::int32_t earlierHeight) noexcept {
-  if (cameraUnsettled) {
-    const CameraMatrix identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}};
-    SetCameraMatrix(&player, identity);
-  }
+  // A refusal here leaves the camera to the next plain render, which resets
+  // it while cameraUnsettled holds.
+  if (cameraUnsettled) SetCameraMatrix(&player, kIdentityCamera);
   try {
     ResizeBitmap(earlierWidth, earlierHeight);
   } catch (...) {

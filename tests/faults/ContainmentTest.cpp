@@ -97,11 +97,13 @@ TEST_F(Containment, ATransformRenderFailingAtAnyStepLeavesNothingBehind) {
   const std::int32_t rect[4] = {0, 0, 30, 20};
   // The calls of one transform render of frame 5 from frame 5, in order:
   // hand-over of the 30 x 20 bitmap (two), go-tos 4 and 5, the draw, the go-to
-  // back to 4, and the hand-over at the earlier size (two).
+  // back to 4, and the hand-over at the earlier size (two); the transform
+  // camera before the go-tos and the identity camera after the draw.
   const std::pair<const char*, int> faults[] = {{"VPW_SetBitmap", 0}, {"VPW_SetBitmap", 1}, {"VPW_SetBitmap", 2},
                                                 {"VPW_SetBitmap", 3}, {"VPW_GotoFrame", 0}, {"VPW_GotoFrame", 1},
                                                 {"VPW_GotoFrame", 2}, {"VPW_DrawScreen", 0}, {"VPW_FreeBuffer", 0},
-                                                {"VPW_FreeBuffer", 1}};
+                                                {"VPW_FreeBuffer", 1}, {"VPW_SetCamera", 0},
+                                                {"VPW_SetCamera", 1}};
   for (const auto& [call, skip] : faults) {
     const std::string fault = std::string(call) + " #" + std::to_string(skip);
     host::HostFile& file = OpenMovie(movie->Path());
