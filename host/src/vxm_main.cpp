@@ -178,29 +178,16 @@ class Session {
     file.Close();
     host.Shutdown();
   }
-  // A time in host ticks inside frame `frame`.
-  std::int64_t TimeOf(int frame) const {
-    const ClipTime t = Ticks();
-    return std::int64_t(frame) * t.perFrame + t.perFrame / 2;
-  }
+  // The first host tick of `frame` by the time base the module reported.
+  std::int64_t TimeOf(int frame) const { return file.Clip().TimeOfFrame(frame, suites.TicksPerSecond()); }
   int FrameAt(double seconds) const {
-    const auto& c = file.Clip();
-    return c.unitsPerFrame > 0 ? int(seconds * c.unitsPerSecond / c.unitsPerFrame) : 0;
+    const std::int64_t ticks = suites.TicksPerSecond();
+    return file.Clip().FrameAtTime(std::llround(seconds * double(ticks)), ticks);
   }
 
   host::HostSuites suites;
   host::ImporterHost host;
   host::HostFile file;
-
- private:
-  struct ClipTime {
-    std::int64_t perFrame;
-  };
-  ClipTime Ticks() const {
-    const auto& c = file.Clip();
-    const double rate = c.FrameRate() > 0 ? c.FrameRate() : 20;
-    return ClipTime{std::int64_t(double(suites.TicksPerSecond()) / rate)};
-  }
 };
 
 std::string FramePath(const std::string& folder, int frame) {
