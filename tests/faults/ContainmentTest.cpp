@@ -99,19 +99,22 @@ TEST_F(Containment, ATransformRenderFailingAtAnyStepLeavesNothingBehind) {
   // hand-over of the 30 x 20 bitmap (two), go-tos 4 and 5, the draw, the go-to
   // back to 4, and the hand-over at the earlier size (two); the transform
   // camera before the go-tos and the identity camera after the draw.
-  const std::pair<const char*, int> faults[] = {{"VPW_SetBitmap", 0}, {"VPW_SetBitmap", 1}, {"VPW_SetBitmap", 2},
-                                                {"VPW_SetBitmap", 3}, {"VPW_GotoFrame", 0}, {"VPW_GotoFrame", 1},
-                                                {"VPW_GotoFrame", 2}, {"VPW_DrawScreen", 0}, {"VPW_FreeBuffer", 0},
-                                                {"VPW_FreeBuffer", 1}, {"VPW_SetCamera", 0},
-                                                {"VPW_SetCamera", 1}};
-  for (const auto& [call, skip] : faults) {
-    const std::string fault = std::string(call) + " #" + std::to_string(skip);
+  struct Fault {
+    const char* call;
+    int skip, times;
+  } faults[] = {{"VPW_SetBitmap", 0, 1},  {"VPW_SetBitmap", 1, 1}, {"VPW_SetBitmap", 2, 1},  {"VPW_SetBitmap", 3, 1},
+                {"VPW_GotoFrame", 0, 1},  {"VPW_GotoFrame", 1, 1}, {"VPW_GotoFrame", 2, 1},  {"VPW_DrawScreen", 0, 1},
+                {"VPW_FreeBuffer", 0, 1}, {"VPW_FreeBuffer", 1, 1}, {"VPW_SetCamera", 0, 1}, {"VPW_SetCamera", 1, 1},
+                // the identity camera refused after the draw and again when the render puts it back
+                {"VPW_SetCamera", 1, 2}};
+  for (const auto& [call, skip, times] : faults) {
+    const std::string fault = std::string(call) + " #" + std::to_string(skip) + " x" + std::to_string(times);
     host::HostFile& file = OpenMovie(movie->Path());
     Pixels shown;
     ASSERT_EQ(ByTime(file, 5, 40, 30, shown), 0);  // the player now shows frame 5
     suites->ClearCache();
     vexel::control::ClearJournal();
-    vexel::control::FailCall(call, 99, skip, 1);
+    vexel::control::FailCall(call, 99, skip, times);
     const std::int32_t code = Transformed(file, 5, scale2, rect, shown);
     const auto made = vexel::control::Calls(call);
     const bool hit = std::any_of(made.begin(), made.end(), [](const auto& c) { return c.result == 99; });
@@ -123,6 +126,20 @@ TEST_F(Containment, ATransformRenderFailingAtAnyStepLeavesNothingBehind) {
     suites->ClearCache();
     files.clear();
   }
+}
+
+// The engine refusing every identity camera after a transform render: the
+// plain renders that follow fail rather than show the transform.
+TEST_F(Containment, ARefusedIdentityCameraFailsThePlainRendersThatFollow) {
+  const float scale2[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}};
+  const std::int32_t rect[4] = {0, 0, 30, 20};
+  host::HostFile& file = OpenMovie(movie->Path());
+  Pixels pixels;
+  vexel::control::FailCall("VPW_SetCamera", 99, 1, -1);  // all but the transform's own camera
+  EXPECT_EQ(Transformed(file, 5, scale2, rect, pixels), 5);
+  EXPECT_EQ(ByTime(file, 5, 40, 30, pixels), 5);
+  EXPECT_EQ(Plain(file, 5, 40, 30, pixels), 5);
+  ExpectRendersMatchReference(file, "identity camera refused");
 }
 
 }  // namespace
