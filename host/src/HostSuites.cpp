@@ -147,13 +147,16 @@ std::int32_t HostSuites::AcquireSuite(const char* name, std::int32_t version, co
   return table ? 0 : -1;
 }
 
-std::int32_t HostSuites::CreateTPix(TPixHandle* out, std::int32_t, std::uint32_t pixelFormat, std::int32_t width,
-                                    std::int32_t height, bool, std::int32_t, std::int32_t aspectNum,
+std::int32_t HostSuites::CreateTPix(TPixHandle* out, std::int32_t kind, std::uint32_t pixelFormat, std::int32_t width,
+                                    std::int32_t height, bool cleared, std::int32_t fieldOrder, std::int32_t aspectNum,
                                     std::int32_t aspectDen) {
   HostSuites* self = Active();
   if (!self || !out) return -1;
   const bool sizeOk = width > 0 && height > 0 && width <= 32768 && height <= 32768;
-  if (self->Fails(Entry::kCreate, &SuiteStats::creations) || !sizeOk) {
+  // The host makes only the kind of buffer an importer asks for: kind 2, not
+  // cleared, progressive, with a pixel aspect of two positive numbers.
+  const bool argumentsOk = kind == 2 && !cleared && fieldOrder == 0 && aspectNum > 0 && aspectDen > 0;
+  if (self->Fails(Entry::kCreate, &SuiteStats::creations) || !sizeOk || !argumentsOk) {
     *out = nullptr;
     return -1;
   }
@@ -170,12 +173,12 @@ std::int32_t HostSuites::DisposeTPix(TPixHandle tpix) {
   return 0;
 }
 
-std::int32_t HostSuites::GetPixelAddress(TPixHandle handle, std::int32_t, std::uint8_t** pixels) {
+std::int32_t HostSuites::GetPixelAddress(TPixHandle handle, std::int32_t plane, std::uint8_t** pixels) {
   HostSuites* self = Active();
-  if (!self || !handle || !pixels) return -1;
+  if (!self || !handle || !pixels || plane != 2) return -1;  // a 32-bit buffer has only plane 2
   if (self->Fails(Entry::kPixelAddress, &SuiteStats::pixelAddresses)) return -1;
   *pixels = Of(handle)->Pixels();
-  return 0;
+  return self->pixelAddressAnswer.load();
 }
 
 std::int32_t HostSuites::QueryTPix(TPixHandle handle, void* record16) {

@@ -10,7 +10,13 @@ namespace host {
 ImporterHost::ImporterHost(const std::string& modulePath, HostSuites& hostSuites)
     : library(modulePath), suites(hostSuites) {}
 
+ImporterHost::~ImporterHost() {
+  if (initialized) Shutdown();
+}
+
 std::int32_t ImporterHost::Call(std::int32_t selector, void* param1, void* param2) {
+  if (selector == selector::kInitialize) initialized = true;
+  if (selector == selector::kShutdown) initialized = false;
   return library.Call(selector, suites.StdParms(), param1, param2);
 }
 
@@ -44,7 +50,8 @@ std::int32_t HostFile::Open(std::int32_t accessMode) {
   record.accessMode = accessMode;
   record.fileKey = fileKey;
   const std::int32_t code = host.Call(selector::kOpenFile, &fileHandle, &record);
-  instance = record.privateData;
+  // Only a new instance changes it: a reopen may run beside the file's renders.
+  if (record.privateData != instance) instance = record.privateData;
   return code;
 }
 

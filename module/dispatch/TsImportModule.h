@@ -166,9 +166,10 @@ std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t
         result = instance->DescribeFile(record);
         break;
       }
-      result = result::kNoInstance;
       OwnedInstance created{CreateImportModule(stdParms)};
-      if (created.instance) result = created.instance->DescribeFile(record);
+      // Set only once describe file has answered: an exception there leaves
+      // the result as it stood, as for open.
+      result = created.instance ? created.instance->DescribeFile(record) : result::kNoInstance;
       Importer* kept = created.Keep();
       std::memcpy(reinterpret_cast<std::uint8_t*>(record) + offsetof(FileDescriptionRecord, privateData), &kept,
                   sizeof kept);

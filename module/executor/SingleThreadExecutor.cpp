@@ -12,11 +12,13 @@
 namespace ImporterVexel {
 
 SingleThreadExecutor::SingleThreadExecutor() : result(0), running(true) {
+  // Everything that can fail to allocate comes first: once the worker runs,
+  // nothing may throw and leave it running on an executor never constructed.
+  thread.reset(new boost::thread);
+  const std::string name(kThreadName);
   const boost::function<void()> entry = boost::bind(&SingleThreadExecutor::WorkerLoop, this);
   const boost::function<void()> noHook;
-  boost::thread started = marrow::threads::CreateNamedThread(std::string(kThreadName), entry,
-                                                             marrow::threads::ThreadPriority(3), noHook, noHook);
-  thread.reset(new boost::thread(boost::move(started)));
+  *thread = marrow::threads::CreateNamedThread(name, entry, marrow::threads::ThreadPriority(3), noHook, noHook);
 }
 
 SingleThreadExecutor::~SingleThreadExecutor() {

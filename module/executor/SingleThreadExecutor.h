@@ -28,6 +28,9 @@ class SingleThreadExecutor {
   SingleThreadExecutor& operator=(const SingleThreadExecutor&) = delete;
 
   void Execute(Job submitted);
+  // Wakes the threads waiting for their job as a spurious wakeup would; each
+  // goes back to waiting until its job has run. For tests of that wait.
+  void WakeWaiters() { workDone.notify_all(); }
 
   static constexpr const char* kThreadName = "ImporterVexelMarshallingThread";
 

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "executor/MarshalledCalls.h"
+#include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"
 #include "kiln/StringConversion.h"
 #include "importer/Truncation.h"
@@ -24,9 +25,9 @@ void ImporterVexel::AcquireSuites() {
   const SuiteAccessRecord* access = utilities->GetSuiteAccess();
   if (!access || !access->AcquireSuite) return;
   auto acquire = [access](const char* name, std::int32_t version, auto& member) {
-    const void* suite = member;
+    const void* suite = member.load();
     access->AcquireSuite(name, version, &suite);
-    member = static_cast<std::remove_reference_t<decltype(member)>>(suite);
+    member = static_cast<typename std::remove_reference_t<decltype(member)>::value_type>(suite);
   };
   acquire(kTPixCreatorSuiteName, kTPixCreatorSuiteVersion, tpixCreatorSuite);
   acquire(kTPixSuiteName, kTPixSuiteVersion, tpixSuite);
@@ -35,8 +36,8 @@ void ImporterVexel::AcquireSuites() {
 }
 
 std::int32_t ImporterVexel::OpenFile(void* fileHandleVariable, OpenRecord* record) {
-  if (!record) return result::kGeneralFailure;
-  try {
+  return AnswerOf([&]() -> std::int32_t {
+    if (!record) return result::kGeneralFailure;
     AcquireSuites();
     if (!movieLoaded) {
       frameWidth = 0;
@@ -64,17 +65,15 @@ std::int32_t ImporterVexel::OpenFile(void* fileHandleVariable, OpenRecord* recor
     fileKey = record->fileKey;
     fileSubKey = 0;
     return result::kSuccess;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
-  if (!record) return result::kGeneralFailure;
-  try {
+  return AnswerOf([&]() -> std::int32_t {
     // An instance that never loaded a movie has no player to ask, and one
     // without the Time suite cannot give its time base.
-    if (!movieLoaded || !timeSuite) return result::kGeneralFailure;
+    const TimeSuite* time = timeSuite;
+    if (!record || !movieLoaded || !time) return result::kGeneralFailure;
     std::int32_t count = 0;
     double rate = 0.0;
     MarshalGetFramesAndRate(&playerHost, count, rate);
@@ -82,6 +81,7 @@ std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
     if (rate == 0.0) rate = 20.0;
     frameRate.store(rate, std::memory_order_relaxed);
     const bool singleFrame = count < 2;
+    const std::int32_t units = TruncateSaturating<std::int32_t>(rate * kUnitsPerFrame);
     record->flag0 = 1;
     record->flag1 = 0;
     record->frameWidth = frameWidth.load(std::memory_order_relaxed);
@@ -96,48 +96,47 @@ std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
     record->pixelAspectDen = pixelAspectDen;
     record->word54 = 0;
     record->word70 = 1;
-    record->unitsPerSecond = TruncateSaturating<std::int32_t>(rate * 100.0);
-    record->unitsPerFrame = 100;
+    record->unitsPerSecond = units;
+    record->unitsPerFrame = kUnitsPerFrame;
     record->durationUnits = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) * 100u);
     record->flag214 = 0;
-    std::int64_t ticksPerSecond = 0;
-    timeSuite->GetTicksPerSecond(&ticksPerSecond);
-    ticksPerFrame.store(TruncateSaturating<std::int64_t>(static_cast<double>(ticksPerSecond) / rate),
-                        std::memory_order_relaxed);
+    std::int64_t ticks = 0;
+    time->GetTicksPerSecond(&ticks);
+    // Frames by time follow the base just reported, not the rate itself: a
+    // host that computes a frame's time from that base receives that frame.
+    unitsPerSecond.store(units, std::memory_order_relaxed);
+    ticksPerSecond.store(ticks > 0 ? ticks : 0, std::memory_order_relaxed);
     return result::kSuccess;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 std::int32_t ImporterVexel::PreferredFrameSize(FrameSizeRecord* record) {
-  record->frameWidth = frameWidth.load(std::memory_order_relaxed);
-  record->frameHeight = frameHeight.load(std::memory_order_relaxed);
-  return result::kSuccess;
+  return AnswerOf([&]() -> std::int32_t {
+    if (!record) return result::kGeneralFailure;
+    record->frameWidth = frameWidth.load(std::memory_order_relaxed);
+    record->frameHeight = frameHeight.load(std::memory_order_relaxed);
+    return result::kSuccess;
+  });
 }
 
 std::int32_t ImporterVexel::ReleaseFile() {
-  try {
+  return AnswerOf([&]() -> std::int32_t {
     if (releasing.exchange(true)) return result::kSuccess;  // another release is closing the file
     file.Close();
     releasing = false;
     return result::kSuccess;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 std::int32_t ImporterVexel::CloseFile() {
-  try {
+  return AnswerOf([&]() -> std::int32_t {
     if (movieLoaded) {
       MarshalDestroyPlayer(&playerHost);
       movieLoaded = false;
     }
     ReleaseFile();
     return result::kSuccess;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 }  // namespace ImporterVexel

@@ -1,4 +1,5 @@
 // Describe format (selector 14) and describe pixel format (27).
+#include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"
 #include "importer/TextFields.h"
 #include "kiln/StringConversion.h"
@@ -14,7 +15,7 @@ constexpr std::uint32_t kExtensionListId = 10000;
 }  // namespace
 
 std::int32_t ImporterVexel::DescribeFormat(Kiln::Module* module, std::int32_t index, FormatRecord* record) {
-  try {
+  return AnswerOf([&]() -> std::int32_t {
     if (index != 0) return result::kBadFormatIndex;
     if (!record) return result::kGeneralFailure;
     record->fileType = kFileTypeVXM;
@@ -32,19 +33,16 @@ std::int32_t ImporterVexel::DescribeFormat(Kiln::Module* module, std::int32_t in
     }
     record->flags = kFormatFlags;
     return result::kSuccess;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 std::int32_t ImporterVexel::DescribePixelFormat(std::int32_t index, std::uint32_t* pixelFormat) {
-  try {
+  return AnswerOf([&]() -> std::int32_t {
     if (index != 0) return result::kBadFormatIndex;
+    if (!pixelFormat) return result::kGeneralFailure;
     std::memcpy(pixelFormat, &kPixelFormatBGRA, sizeof kPixelFormatBGRA);
     return result::kSuccess;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 }  // namespace ImporterVexel

@@ -3,18 +3,17 @@
 #include <cstring>
 
 #include "executor/MarshalledCalls.h"
+#include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"
 
 namespace ImporterVexel {
 
 std::int32_t ImporterVexel::RenderByTime(RenderByTimeRecord* record) {
-  try {
-    // Describe file sets the divisor; until then (or when the rate left less
-    // than one tick a frame) no time names a frame.
-    const std::int64_t perFrame = ticksPerFrame.load(std::memory_order_relaxed);
-    if (perFrame <= 0) return result::kGeneralFailure;
-    // Clamped before it is narrowed: a time far past the end is the last frame.
-    const std::int32_t frame = ClampFrame(record->time / perFrame);
+  return AnswerOf([&]() -> std::int32_t {
+    if (!record) return result::kGeneralFailure;
+    // Describe file sets the time base; until then no time names a frame.
+    if (ticksPerSecond.load(std::memory_order_relaxed) <= 0) return result::kGeneralFailure;
+    const std::int32_t frame = FrameAtTime(record->time);
     if (record->formatCount <= 0) return result::kUnsupported;
     if (!record->formats) return result::kGeneralFailure;
     const std::int32_t width = record->formats[0].width;
@@ -23,35 +22,40 @@ std::int32_t ImporterVexel::RenderByTime(RenderByTimeRecord* record) {
     frameWidth.store(width, std::memory_order_relaxed);
     frameHeight.store(height, std::memory_order_relaxed);
     return DeliverThroughCache(record->frameSlot, frame, width, height);
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 std::int32_t ImporterVexel::DeliverThroughCache(void** frameSlot, std::int32_t frame, std::int32_t width,
                                                 std::int32_t height) {
-  if (!frameSlot || !tpixCacheSuite || !tpixCreatorSuite || !tpixSuite) return result::kGeneralFailure;
+  const TPixCacheSuite* cache = tpixCacheSuite;
+  const TPixCreatorSuite* creator = tpixCreatorSuite;
+  const TPixSuite* tpixes = tpixSuite;
+  if (!frameSlot || !cache || !creator || !tpixes) return result::kGeneralFailure;
+  // One request keeps the keys it started with, also across a reopen.
+  const std::int32_t key = fileKey;
+  const std::int32_t subKey = fileSubKey;
   TPixHandle* tpixSlot = reinterpret_cast<TPixHandle*>(frameSlot);
   const FrameFormat format{width, height, kPixelFormatBGRA};
-  if (tpixCacheSuite->Lookup(fileKey, fileSubKey, frame, 1, &format, tpixSlot, 0, 0) >= 0) return result::kSuccess;
+  if (cache->Lookup(key, subKey, frame, 1, &format, tpixSlot, 0, 0) >= 0) return result::kSuccess;
 
-  tpixCreatorSuite->CreateTPix(tpixSlot, 2, kPixelFormatBGRA, width, height, false, 0, pixelAspectNum,
-                               pixelAspectDen);
+  creator->CreateTPix(tpixSlot, 2, kPixelFormatBGRA, width, height, false, 0, pixelAspectNum, pixelAspectDen);
   const TPixHandle tpix = *tpixSlot;
   std::uint8_t query[16] = {};
-  if (tpixSuite->Query(tpix, query) < 0) return result::kGeneralFailure;
+  if (tpixes->Query(tpix, query) < 0) return result::kGeneralFailure;
   std::int32_t rowBytes = 0;
-  if (tpixSuite->GetRowBytes(tpix, &rowBytes) < 0) return result::kGeneralFailure;
+  if (tpixes->GetRowBytes(tpix, &rowBytes) < 0) return result::kGeneralFailure;
   std::uint8_t* pixels = nullptr;
-  const std::int32_t addressed = tpixSuite->GetPixelAddress(tpix, 2, &pixels);
+  const std::int32_t addressed = tpixes->GetPixelAddress(tpix, 2, &pixels);
   if (addressed < 0) return result::kGeneralFailure;
   MarshalRender(&playerHost, frame, pixels, rowBytes, width, height, false);
-  tpixCacheSuite->Insert(fileKey, fileSubKey, tpix, frame, 0, 0);
+  cache->Insert(key, subKey, tpix, frame, 0, 0);
   return addressed;
 }
 
 std::int32_t ImporterVexel::RenderIntoBuffer(RenderIntoBufferRecord* record) {
-  try {
+  return AnswerOf([&]() -> std::int32_t {
+    // Without a movie there is nothing to draw; the buffer stays as it was.
+    if (!record || !movieLoaded) return result::kGeneralFailure;
     // 64-bit arithmetic: INT32_MIN / -1 does not fit in 32 bits.
     const std::int64_t quotient =
         record->unitsPerFrame != 0 ? std::int64_t(record->position) / std::int64_t(record->unitsPerFrame) : 0;
@@ -76,9 +80,7 @@ std::int32_t ImporterVexel::RenderIntoBuffer(RenderIntoBufferRecord* record) {
                                                                 offsetof(RenderIntoBufferRecord, transform));
     MarshalRenderWithTransform(&playerHost, frame, record->destPixels, record->destRowBytes, transform, rect);
     return result::kSuccess;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 }  // namespace ImporterVexel

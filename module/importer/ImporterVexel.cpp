@@ -10,7 +10,8 @@ ImporterVexel::ImporterVexel()
       fileSubKey(0),
       pixelAspectNum(1),
       pixelAspectDen(1),
-      ticksPerFrame(0),
+      unitsPerSecond(0),
+      ticksPerSecond(0),
       timeSuite(nullptr),
       tpixCacheSuite(nullptr),
       tpixCreatorSuite(nullptr),
@@ -29,6 +30,32 @@ ImporterVexel::~ImporterVexel() {
     // The instance goes away in any case.
   }
   movieLoaded = false;
+}
+
+std::int32_t ImporterVexel::FrameAtTime(std::int64_t time) const {
+  // floor(time × unitsPerSecond ÷ (kUnitsPerFrame × ticksPerSecond)), exactly:
+  // the frame a host computes from the reported base. A base of 0 units per
+  // second (rates under 0.01) names no later frame, and every time shows frame 0.
+  const std::int32_t units = unitsPerSecond.load(std::memory_order_relaxed);
+  const std::int64_t ticks = ticksPerSecond.load(std::memory_order_relaxed);
+  if (units <= 0) return ClampFrame(0);
+  // 64 bits hold the products of every time a host is likely to send; the
+  // 128-bit path takes the rest.
+  const std::int64_t limit = INT64_MAX / kUnitsPerFrame;
+  if (ticks <= limit && time > -limit / units && time < limit / units) {
+    const std::int64_t numerator = time * units;
+    const std::int64_t denominator = kUnitsPerFrame * ticks;
+    std::int64_t frame = numerator / denominator;
+    if (numerator % denominator < 0) --frame;
+    return ClampFrame(frame);
+  }
+  const __int128 numerator = __int128(time) * units;
+  const __int128 denominator = __int128(kUnitsPerFrame) * ticks;
+  __int128 frame = numerator / denominator;
+  if (numerator % denominator < 0) --frame;  // floor for times before 0
+  // Clamped before it is narrowed: a time far past the end is the last frame.
+  const __int128 last = INT64_MAX;
+  return ClampFrame(frame > last ? INT64_MAX : frame < -last ? -INT64_MAX : std::int64_t(frame));
 }
 
 std::int32_t ImporterVexel::ClampFrame(std::int64_t frame) const {

@@ -1,7 +1,7 @@
 #pragma once
 // One importer instance per file the host opens, and the module-wide handlers.
-// Every handler turns an IVException into its code; other exceptions are the
-// dispatcher's.
+// Every handler turns an IVException into its code (AnswerOf); other
+// exceptions are the dispatcher's.
 #include <atomic>
 #include <cstdint>
 
@@ -15,6 +15,7 @@ namespace ImporterVexel {
 
 inline constexpr std::uint32_t kFileTypeVXM = 0x56584D20;  // 'VXM '
 inline constexpr std::uint32_t kPixelFormatBGRA = 0x61726762;  // bytes b, g, r, a
+inline constexpr std::int32_t kUnitsPerFrame = 100;
 
 class ImporterVexel : public TsImportModule<ImporterVexel> {
  public:
@@ -39,21 +40,30 @@ class ImporterVexel : public TsImportModule<ImporterVexel> {
   std::int32_t DeliverThroughCache(void** frameSlot, std::int32_t frame, std::int32_t width, std::int32_t height);
   std::int32_t ClampFrame(std::int64_t frame) const;
 
+  // The frame that host tick `time` shows by the reported time base.
+  std::int32_t FrameAtTime(std::int64_t time) const;
+
   std::atomic<bool> releasing;
-  std::int32_t fileKey;
-  std::int32_t fileSubKey;
+  // A reopen sets the keys and the suites while the file's frames may render:
+  // each is read and written whole.
+  std::atomic<std::int32_t> fileKey;
+  std::atomic<std::int32_t> fileSubKey;
   std::int32_t pixelAspectNum;
   std::int32_t pixelAspectDen;
-  // Describe file sets these while frame requests for the file may read them.
-  std::atomic<std::int64_t> ticksPerFrame;
-  const TimeSuite* timeSuite;
-  const TPixCacheSuite* tpixCacheSuite;
-  const TPixCreatorSuite* tpixCreatorSuite;
-  const TPixSuite* tpixSuite;
+  // The time base describe file reported (units per frame are always
+  // kUnitsPerFrame) and the host's ticks per second it was measured in; 0
+  // ticks until then. Both stay the same for a file: its rate and the host's
+  // clock do not change.
+  std::atomic<std::int32_t> unitsPerSecond;
+  std::atomic<std::int64_t> ticksPerSecond;
+  std::atomic<const TimeSuite*> timeSuite;
+  std::atomic<const TPixCacheSuite*> tpixCacheSuite;
+  std::atomic<const TPixCreatorSuite*> tpixCreatorSuite;
+  std::atomic<const TPixSuite*> tpixSuite;
   KinetraHostApp playerHost;
   std::atomic<std::int32_t> frameCount;
   std::atomic<double> frameRate;
-  bool movieLoaded;
+  std::atomic<bool> movieLoaded;
   // Render by time stores a new size while describe file may read it; each
   // reads the pair as it finds it.
   std::atomic<std::int32_t> frameWidth;

@@ -1,13 +1,14 @@
 // Initialise and shut down: the player engine and the executor's worker.
 #include "VexelPlayer.h"
 #include "executor/SingleThreadExecutor.h"
+#include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"
 
 namespace ImporterVexel {
 
 std::int32_t ImporterVexel::Initialize(InitRecord* record) {
-  if (!record) return result::kGeneralFailure;
-  try {
+  return AnswerOf([&]() -> std::int32_t {
+    if (!record) return result::kGeneralFailure;
     record->field16 = 1;
     record->field20 = 0;
     record->field48 = 0;
@@ -19,19 +20,15 @@ std::int32_t ImporterVexel::Initialize(InitRecord* record) {
     // running unreachable beside a new one.
     if (!CurrentExecutor()) ExchangeExecutor(new SingleThreadExecutor);
     return result::kInitialized;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 std::int32_t ImporterVexel::Shutdown() {
-  try {
+  return AnswerOf([]() -> std::int32_t {
     VPW_Shutdown();
     delete ExchangeExecutor(nullptr);
     return result::kSuccess;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
+  });
 }
 
 }  // namespace ImporterVexel

@@ -16,6 +16,11 @@ CameraMatrix& MultiplyMatrix(CameraMatrix& left, const CameraMatrix& right);
 
 // Gives the engine the camera `matrix` in its fixed-point form at the
 // player's quality. Reads [0][0], [0][1], [1][0], [1][1], [2][0], [2][1].
-void SetCameraMatrix(VPP* player, const CameraMatrix& matrix);
+// Answers the engine's VPError: a camera the engine did not take would show
+// every later frame through the camera before it.
+VPError SetCameraMatrix(VPP* player, const CameraMatrix& matrix);
+
+// The identity camera (SetCameraMatrix reads no other diagonal element).
+inline constexpr CameraMatrix kIdentityCamera = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}};
 
 }  // namespace ImporterVexel

@@ -5,20 +5,22 @@
 
 namespace ImporterVexel {
 
-KinetraHostAppXp::KinetraHostAppXp() : bitmap(), pixels(nullptr), player{nullptr, nullptr}, width(0), height(0) {}
+KinetraHostAppXp::KinetraHostAppXp() : bitmap(), pixels(nullptr), player{nullptr, nullptr}, width(0), height(0), bitmapAttached(false), cameraUnsettled(false) {}
 
 KinetraHostAppXp::~KinetraHostAppXp() = default;
 
 void KinetraHostAppXp::AttachBitmap() {
   DescribeBitmap();
   Check(VPW_SetBitmap(&player, &bitmap));
+  bitmapAttached = true;
 }
 
 void KinetraHostAppXp::ResizeBitmap(std::int32_t newWidth, std::int32_t newHeight) {
-  if (pixels && newWidth == width && newHeight == height) return;
+  if (pixels && bitmapAttached && newWidth == width && newHeight == height) return;
   width = newWidth;
   height = newHeight;
   if (!player.handle) return;
+  bitmapAttached = false;
   VPW_FreeBuffer(&player);
   FreePixelBuffer();
   AllocatePixelBuffer();
@@ -56,6 +58,7 @@ void KinetraHostAppXp::AbandonPlayer() noexcept {
     player.handle = nullptr;
     player.userData = nullptr;
   }
+  bitmapAttached = false;
   FreePixelBuffer();
 }
 
@@ -67,6 +70,7 @@ void KinetraHostAppXp::GetFrameCountAndRate(std::int32_t& frameCount, double& fr
 void KinetraHostAppXp::DestroyPlayer() {
   Check(VPW_Destroy(&player));
   player.userData = nullptr;
+  bitmapAttached = false;
   ReleaseBitmap();
 }
 

@@ -59,11 +59,22 @@ class KinetraHostAppXp {
   std::int32_t height;
 
  private:
+  // False from the moment the engine lets go of the buffer until a new one is
+  // handed over: a render then hands the bitmap over again before drawing.
+  bool bitmapAttached;
+  // True while the engine may still show a camera other than the identity (a
+  // transform render failed at any step): the next plain render sets the
+  // identity camera and makes a go-to, even to the frame already shown.
+  bool cameraUnsettled;
+
   // Goes to `frame`; an engine failure throws IVException 5.
   void GotoFrame(std::int32_t frame);
   // Undoes a half-finished OpenMovie: destroys the engine's player and the
   // buffer, so that nothing outlives a player host whose movie never loaded.
   void AbandonPlayer() noexcept;
+  // Puts back what a failed transform render changed: the identity camera and
+  // the bitmap at `earlierWidth` × `earlierHeight`.
+  void RestoreAfterTransform(std::int32_t earlierWidth, std::int32_t earlierHeight) noexcept;
 };
 
 }  // namespace ImporterVexel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "ScriptedImporter.h"
@@ -51,6 +52,91 @@ TEST_F(Dispatcher, FixedAnswersCallNothing) {
   }
   EXPECT_TRUE(TheScript().calls.empty());
   EXPECT_EQ(TheScript().created, 0);
+}
+
+// Every selector from -1 to 58 with an instance in every slot: each handled
+// selector reaches its handler (whose answer the script makes unique), every
+// other answers its fixed code and calls nothing.
+TEST_F(Dispatcher, EverySelectorAnswersItsHandlerOrItsFixedCode) {
+  const std::map<std::string, std::int32_t> answers = {
+      {"initialize", 1000}, {"shutdown", 1001}, {"renderIntoBuffer", 1005}, {"release", 1008},
+      {"close", 1009}, {"describeFormat", 1014}, {"describePixelFormat", 1027}, {"describeFile", 1037},
+      {"open", 1039}, {"preferredFrameSize", 1045}};
+  TheScript().answers = answers;
+  TheScript().render = [] { return 1047; };
+  std::map<std::int32_t, std::pair<std::int32_t, std::string>> handled = {
+      {0, {1000, "initialize"}},  {1, {1001, "shutdown"}},        {5, {1005, "renderIntoBuffer"}},
+      {8, {1008, "release"}},     {9, {1009, "close"}},           {14, {1014, "describeFormat"}},
+      {27, {1027, "describePixelFormat"}}, {37, {1037, "describeFile"}}, {39, {1039, "open"}},
+      {45, {1045, "preferredFrameSize"}},  {47, {1047, ""}}};
+  const std::map<std::int32_t, std::int32_t> fixed = {{25, 0}, {28, 100}, {36, 101}, {46, 3}, {56, 3}};
+  for (std::int32_t selector = -1; selector <= 58; ++selector) {
+    auto* instance = new Importer;
+    std::uint8_t record[256] = {};
+    for (std::size_t offset : {std::size_t(0), std::size_t(36), std::size_t(92), std::size_t(198)}) {
+      std::memcpy(record + offset, &instance, sizeof instance);
+    }
+    TheScript().calls.clear();
+    const bool takesInstance = selector == 8 || selector == 9;
+    void* param1 = selector == 45 || selector == 46 || selector == 56 ? static_cast<void*>(record) : nullptr;
+    void* param2 = takesInstance ? static_cast<void*>(instance) : static_cast<void*>(record);
+    const std::int32_t answer = Dispatch(selector, param1, param2);
+    const auto h = handled.find(selector);
+    if (h != handled.end()) {
+      EXPECT_EQ(answer, h->second.first) << "selector " << selector;
+      const auto want = h->second.second.empty() ? std::vector<std::string>{} : std::vector<std::string>{h->second.second};
+      EXPECT_EQ(TheScript().calls, want) << "selector " << selector;
+    } else {
+      const auto f = fixed.find(selector);
+      EXPECT_EQ(answer, f != fixed.end() ? f->second : 3) << "selector " << selector;
+      EXPECT_TRUE(TheScript().calls.empty()) << "selector " << selector;
+    }
+    if (selector != 9) delete instance;  // close destroyed it
+  }
+}
+
+// A handler that throws names its instance in the alert, whatever its
+// selector's record looks like.
+TEST_F(Dispatcher, TheAlertOfAThrowingHandlerCarriesItsInstance) {
+  struct Case {
+    std::int32_t selector;
+    const char* handler;
+  } cases[] = {{5, "renderIntoBuffer"}, {8, "release"}, {9, "close"}, {27, "describePixelFormat"},
+               {45, "preferredFrameSize"}, {47, "renderByTime"}};
+  for (const auto& c : cases) {
+    auto* instance = new Importer;
+    std::uint8_t record[256] = {};
+    for (std::size_t offset : {std::size_t(0), std::size_t(92)}) std::memcpy(record + offset, &instance, sizeof instance);
+    TheScript().throwIn = c.handler;
+    Kiln::alerts::ClearRecorded();
+    const bool takesInstance = c.selector == 8 || c.selector == 9;
+    void* param1 = c.selector == 45 ? static_cast<void*>(record) : nullptr;
+    void* param2 = takesInstance ? static_cast<void*>(instance) : static_cast<void*>(record);
+    EXPECT_EQ(Dispatch(c.selector, param1, param2), 3) << c.selector;
+    EXPECT_EQ(Kiln::alerts::Recorded(), (std::vector<std::string>{ImporterVexel::alerts::ExceptionAlert(
+                                            reinterpret_cast<std::uintptr_t>(instance), c.selector, c.handler)}))
+        << c.selector;
+    if (c.selector != 9) delete instance;
+  }
+}
+
+// A new instance whose first describe file or open throws goes again, and the
+// record's slot is not written; the answer is the result as it stood.
+TEST_F(Dispatcher, ANewInstanceGoesWhenItsFirstRequestThrows) {
+  for (const char* handler : {"describeFile", "open"}) {
+    TheScript() = scripted::Script();
+    TheScript().throwIn = handler;
+    const bool describe = std::string(handler) == "describeFile";
+    FileDescriptionRecord describeRecord{};
+    OpenRecord openRecord{};
+    const std::int32_t answer =
+        describe ? Dispatch(37, nullptr, &describeRecord) : Dispatch(39, nullptr, &openRecord);
+    EXPECT_EQ(answer, 3) << handler;
+    EXPECT_EQ(TheScript().created, 1) << handler;
+    EXPECT_EQ(TheScript().destroyed, 1) << handler;
+    EXPECT_EQ(InstanceIn(describeRecord, 198), nullptr);
+    EXPECT_EQ(InstanceIn(openRecord, 36), nullptr);
+  }
 }
 
 TEST_F(Dispatcher, Selectors46And56TestTheFirstPointerOfTheirRecord) {

@@ -2,6 +2,7 @@
 // An importer whose handlers do what the test says, for driving the
 // dispatcher on its own.
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ struct Script {
   std::function<std::int32_t()> close = [] { return 0; };
   std::function<std::int32_t()> render = [] { return 0; };
   bool constructorThrows = false;
+  // The handler of this name throws std::runtime_error(its name).
+  std::string throwIn;
+  // Answers that replace a handler's own, by handler name.
+  std::map<std::string, std::int32_t> answers;
   int created = 0;
   int destroyed = 0;
   std::vector<std::string> calls;
@@ -49,15 +54,21 @@ class Importer : public ImporterVexel::TsImportModule<Importer> {
   std::int32_t PreferredFrameSize(FrameSizeRecord*) { return Note("preferredFrameSize", 0); }
   std::int32_t ReleaseFile() { return Note("release", 0); }
   std::int32_t CloseFile() { return Note("close", TheScript().close()); }
-  std::int32_t RenderByTime(RenderByTimeRecord*) { return TheScript().render(); }
+  std::int32_t RenderByTime(RenderByTimeRecord*) {
+    if (TheScript().throwIn == "renderByTime") throw std::runtime_error("renderByTime");
+    return TheScript().render();
+  }
   std::int32_t RenderIntoBuffer(RenderIntoBufferRecord*) { return Note("renderIntoBuffer", 0); }
 
   imStdParms* StdParms() const { return stdParms; }
 
  private:
   static std::int32_t Note(const char* call, std::int32_t code) {
-    TheScript().calls.push_back(call);
-    return code;
+    Script& script = TheScript();
+    script.calls.push_back(call);
+    if (script.throwIn == call) throw std::runtime_error(call);
+    const auto answer = script.answers.find(call);
+    return answer != script.answers.end() ? answer->second : code;
   }
 };
 

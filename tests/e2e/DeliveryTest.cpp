@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -60,6 +61,63 @@ TEST_F(Delivery, FramesByTimeMatchTheMovie) {
     EXPECT_EQ(SquareMismatches(d, 2.0 * f, 5, 2.0 * f + 10, 15), 0) << f;
     suites->Release(frame);
   }
+}
+
+TEST_F(Delivery, TheHostsPixelAddressAnswerIsPassedOnAndTheBufferIsAsAsked) {
+  host::HostFile& file = OpenSquare();
+  suites->SetPixelAddressAnswer(7);  // any value that is not negative means success
+  TPixHandle frame = nullptr;
+  EXPECT_EQ(file.RenderByTime(24, 40, 30, frame), 7);
+  ASSERT_NE(frame, nullptr);
+  const host::TPix* tpix = host::HostSuites::Of(frame);
+  EXPECT_EQ(tpix->width, 40);
+  EXPECT_EQ(tpix->height, 30);
+  EXPECT_EQ(tpix->pixelFormat, 0x61726762u);
+  EXPECT_EQ(tpix->aspectNum, 1);
+  EXPECT_EQ(tpix->aspectDen, 1);
+  suites->Release(frame);
+  suites->SetPixelAddressAnswer(0);
+}
+
+// On whole pixels the square's edges are exact, by time and into a buffer.
+TEST_F(Delivery, ASquareOnWholePixelsHasExactEdges) {
+  host::HostFile& file = OpenSquare();
+  for (int f : {0, 4, 10}) {
+    TPixHandle frame = nullptr;
+    ASSERT_EQ(file.RenderByTime(f * 12, 40, 30, frame), 0);
+    const host::TPix* tpix = host::HostSuites::Of(frame);
+    const auto byTime = testsupport::Dest::Copy(tpix->Row(0), 40, 30, tpix->rowBytes);
+    suites->Release(frame);
+    testsupport::Dest intoBuffer(40, 30);
+    ASSERT_EQ(file.RenderIntoBuffer(f * 100, 100, intoBuffer.Bytes(), intoBuffer.rowBytes, 40, 30), 0);
+    for (const testsupport::Dest* d : {&byTime, static_cast<const testsupport::Dest*>(&intoBuffer)}) {
+      EXPECT_EQ(SquareMismatches(*d, 2.0 * f, 5, 2.0 * f + 10, 15, 0), 0) << f;
+    }
+  }
+}
+
+// The host receives premultiplied alpha, bytes blue, green, red, alpha: half
+// of #336699 is alpha 0x80 over each component times 128 / 255.
+TEST_F(Delivery, AHalfTransparentFillArrivesPremultipliedInItsByteOrder) {
+  suites->SetTicksPerSecond(120);
+  movie = std::make_unique<TempMovie>(
+      R"({"format":"vxm","version":1,"width":20,"height":10,"frameRate":10,"frameCount":1,
+      "shapes":[{"type":"rect","width":20,"height":10,"fill":"#336699","fillAlpha":0.5,
+      "keyframes":[{"frame":0,"x":0,"y":0}]}]})");
+  host::HostFile& file = OpenMovie(movie->Path());
+  TPixHandle frame = nullptr;
+  ASSERT_EQ(file.RenderByTime(0, 20, 10, frame), 0);
+  const host::TPix* tpix = host::HostSuites::Of(frame);
+  const std::uint8_t* pixel = tpix->Row(5) + 10 * 4;
+  const int b = pixel[0], g = pixel[1], r = pixel[2], a = pixel[3];
+  EXPECT_NEAR(a, 0x80, 1);
+  EXPECT_NEAR(r, 0x33 * 128 / 255, 1);
+  EXPECT_NEAR(g, 0x66 * 128 / 255, 1);
+  EXPECT_NEAR(b, 0x99 * 128 / 255, 1);
+  // The same everywhere, the last row and column included.
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(std::memcmp(tpix->Row(y) + x * 4, pixel, 4), 0) << x << ", " << y;
+  suites->Release(frame);
 }
 
 TEST_F(Delivery, ACacheHitCallsNeitherTheHostNorTheEngine) {

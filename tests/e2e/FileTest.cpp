@@ -92,16 +92,74 @@ TEST_F(Module, DescribeFileWritesEveryField) {
   }
 }
 
-TEST_F(Module, TicksPerFrameComesFromTheHostsTimeBase) {
-  suites->SetTicksPerSecond(100);
-  TempMovie movie(MovingSquareMovie(40, 30, 11, 30));  // 100 / 30: 3 ticks a frame
-  host::HostFile& file = OpenMovie(movie.Path());
+// The frame a render by time at `time` made the player show; `shown` is the
+// frame it showed before (a render of that frame makes no go-to).
+std::int32_t FrameShownAt(host::HostFile& file, host::HostSuites& suites, std::int64_t time, std::int32_t& shown) {
+  vexel::control::ClearJournal();
+  suites.ClearCache();
   TPixHandle frame = nullptr;
-  for (auto [time, expected] : {std::pair<std::int64_t, int>{3, 1}, {8, 2}, {9, 3}}) {
-    vexel::control::ClearJournal();
-    ASSERT_EQ(file.RenderByTime(time, 40, 30, frame), 0);
-    EXPECT_EQ(ShownFrame(), expected) << time;
-    suites->Release(frame);
+  if (file.RenderByTime(time, 4, 4, frame) != 0) return -1;
+  suites.Release(frame);
+  const auto gotos = vexel::control::Calls("VPW_GotoFrame");
+  if (!gotos.empty()) shown = std::int32_t(gotos.back().args[0]);
+  return shown;
+}
+
+TEST_F(Module, FramesByTimeFollowTheReportedTimeBase) {
+  // 100 ticks a second at 30 frames a second: the reported base is 3000 units
+  // a second, 100 a frame, so frame f begins at tick ceil(f × 10 ÷ 3).
+  suites->SetTicksPerSecond(100);
+  TempMovie thirty(MovingSquareMovie(4, 4, 11, 30));
+  host::HostFile& file = OpenMovie(thirty.Path());
+  std::int32_t shown = 0;
+  for (auto [time, expected] : {std::pair<std::int64_t, int>{3, 0}, {4, 1}, {6, 1}, {7, 2}, {9, 2}, {10, 3},
+                                {-1, 0}, {1000000, 10}}) {
+    EXPECT_EQ(FrameShownAt(file, *suites, time, shown), expected) << time;
+  }
+}
+
+TEST_F(Module, AHostThatTimesFramesByTheReportedBaseReceivesThoseFrames) {
+  struct Case {
+    double rate;
+    std::int64_t ticksPerSecond;
+  } cases[] = {{23.976, 254016000000}, {23.976, 1000}, {29.97, 254016000000}, {59.94, 90000}, {2.5, 7},
+               {0.999, 254016000000}, {0, 254016000000}, {1000, 254016000000}, {30, 100}};
+  const std::int32_t frames = 200000;
+  for (const auto& c : cases) {
+    suites->SetTicksPerSecond(c.ticksPerSecond);
+    TempMovie movie(MovingSquareMovie(4, 4, frames, c.rate));
+    host::HostFile& file = OpenMovie(movie.Path());
+    const host::ClipInfo& clip = file.Clip();
+    std::int32_t shown = 0;
+    // Frame 1997 at 23.976 lies past 83 seconds, where a truncated rate drifts.
+    for (std::int32_t frame : {1, 2, 1997, 1998, 2000, 99999, frames - 1}) {
+      const std::int64_t first = clip.TimeOfFrame(frame, c.ticksPerSecond);
+      const std::string name = std::to_string(c.rate) + " fps, " + std::to_string(c.ticksPerSecond) + " ticks, frame " +
+                               std::to_string(frame);
+      EXPECT_EQ(FrameShownAt(file, *suites, first, shown), frame) << name << ", first tick";
+      EXPECT_EQ(clip.FrameAtTime(first, c.ticksPerSecond), frame) << name;
+      if (frame + 1 < frames) {
+        const std::int64_t last = clip.TimeOfFrame(frame + 1, c.ticksPerSecond) - 1;
+        EXPECT_EQ(FrameShownAt(file, *suites, last, shown), frame) << name << ", last tick";
+      }
+    }
+    files.clear();
+  }
+}
+
+TEST_F(Module, RatesUnderOneHundredthReportNoBaseAndShowFrameZeroAtEveryTime) {
+  for (double rate : {0.005, 0.0099}) {
+    TempMovie movie(MovingSquareMovie(4, 4, 11, rate));
+    host::HostFile& file = OpenMovie(movie.Path());
+    EXPECT_EQ(file.Clip().unitsPerSecond, 0) << rate;
+    EXPECT_EQ(file.Clip().TimeOfFrame(5, suites->TicksPerSecond()), 0);
+    for (std::int64_t time : {std::int64_t(0), std::int64_t(1) << 50, INT64_MAX, INT64_MIN}) {
+      Dest d(4, 4);
+      ASSERT_EQ(file.RenderIntoBuffer(500, 100, d.Bytes(), d.rowBytes, 4, 4), 0);  // the player leaves frame 0
+      std::int32_t shown = 5;
+      EXPECT_EQ(FrameShownAt(file, *suites, time, shown), 0) << rate << " at " << time;
+    }
+    files.clear();
   }
 }
 
@@ -110,6 +168,15 @@ TEST_F(Module, DescribeFileCreatesAnInstanceWhenTheRecordHasNone) {
   host::HostFile file(*host, movie.Path(), 1);
   EXPECT_EQ(file.Describe(), 5);  // never opened: no movie to describe
   ASSERT_NE(file.Instance(), nullptr);
+  Dest d(4, 4);  // nor any frame to draw: the buffer stays as it was, the engine is not asked
+  vexel::control::ClearJournal();
+  EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), d.rowBytes, 4, 4), 5);
+  const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const std::int32_t rect[4] = {0, 0, 4, 4};
+  EXPECT_EQ(file.RenderIntoBufferTransformed(0, 100, d.Bytes(), d.rowBytes, identity, rect), 5);
+  EXPECT_EQ(d.At(0, 0), 0xDEADBEEFu);
+  EXPECT_EQ(d.At(3, 3), 0xDEADBEEFu);
+  EXPECT_TRUE(vexel::control::Journal().empty());
   EXPECT_EQ(file.Open(), 0);  // the same instance opens the file afterwards
   EXPECT_EQ(file.Describe(), 0);
   EXPECT_EQ(file.Close(), 0);
@@ -125,6 +192,12 @@ TEST_F(Module, ReleaseKeepsTheMovieAndAReopenLoadsNothing) {
   EXPECT_EQ(file.Release(), 0);  // twice in a row
   EXPECT_EQ(file.Open(), 0);
   EXPECT_EQ(Kiln::File::OpenCount(), open);
+  for (int round = 0; round < 3; ++round) {  // every release closes the file again
+    EXPECT_EQ(file.Release(), 0);
+    EXPECT_EQ(Kiln::File::OpenCount(), open - 1) << round;
+    EXPECT_EQ(file.Open(), 0);
+    EXPECT_EQ(Kiln::File::OpenCount(), open) << round;
+  }
   EXPECT_EQ(vexel::control::Calls("VPW_LoadMovie").size(), 0u);
   std::int32_t w = 0, h = 0;
   file.PreferredFrameSize(w, h);

@@ -197,3 +197,67 @@ TEST_F(Engine, BadMoviesFailCleanlyWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A movie whose one opaque square covers the whole 40 x 30 stage.
+std::string FullStageMovie() {
+  return R"({"format":"vxm","version":1,"width":40,"height":30,"frameRate":10,"frameCount":2,
+    "shapes":[{"type":"rect","width":40,"height":30,"fill":"#ff0000","keyframes":[{"frame":0,"x":0,"y":0}]}]})";
+}
+
+TEST_F(Engine, DrawsEveryPixelOfTheRegionUpToItsLastRowAndColumn) {
+  TempMovie movie(FullStageMovie());
+  Bitmap* b = nullptr;
+  Open(movie.Path(), &b);
+  struct Case {
+    std::int32_t top, left, bottom, right;
+  } cases[] = {{0, 0, 30, 40}, {0, 0, 10, 40}, {0, 0, 30, 20}, {5, 7, 12, 33}};
+  for (const auto& c : cases) {
+    std::fill(b->pixels.begin(), b->pixels.end(), kPrior);
+    ASSERT_EQ(VPW_DrawScreen(&player, c.top, c.left, c.bottom, c.right), 0);
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = y >= c.top && y < c.bottom && x >= c.left && x < c.right;
+        wrong += b->At(x, y) != (inside ? kRed : kPrior);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.top << ", " << c.left << ", " << c.bottom << ", " << c.right;
+  }
+}
+
+TEST_F(Engine, CallsOnANullOrDestroyedPlayerAnswerTheirError) {
+  TempMovie movie(MovingSquareMovie());
+  Open(movie.Path());
+  VPP destroyed = player;
+  ASSERT_EQ(VPW_Destroy(&destroyed), 0);
+  player.handle = nullptr;
+  VPBitmap bitmap{};
+  VPMatrix camera{};
+  std::int32_t w = 0, h = 0;
+  for (VPP* vpp : {static_cast<VPP*>(nullptr), &destroyed}) {
+    const std::pair<const char*, VPError> answers[] = {
+        {"VPW_SetTransparentBackground", VPW_SetTransparentBackground(vpp, true)},
+        {"VPW_SetQuality", VPW_SetQuality(vpp, 2)},
+        {"VPW_LoadMovie", VPW_LoadMovie(vpp, 0, movie.Path().c_str(), true)},
+        {"VPW_StopPlay", VPW_StopPlay(vpp)},
+        {"VPW_Suspend", VPW_Suspend(vpp)},
+        {"VPW_GetMovieBounds", VPW_GetMovieBounds(vpp, &w, &h)},
+        {"VPW_SetBitmap", VPW_SetBitmap(vpp, &bitmap)},
+        {"VPW_FreeBuffer", VPW_FreeBuffer(vpp)},
+        {"VPW_GotoFrame", VPW_GotoFrame(vpp, 1)},
+        {"VPW_SetCamera", VPW_SetCamera(vpp, &camera)},
+        {"VPW_DrawScreen", VPW_DrawScreen(vpp, 0, 0, 1, 1)},
+        {"VPW_Destroy", VPW_Destroy(vpp)},
+    };
+    for (const auto& [name, error] : answers) {
+      EXPECT_EQ(error, vexel::control::kBadPlayer) << name << (vpp ? " on a destroyed player" : " on null");
+      const auto calls = vexel::control::Calls(name);
+      ASSERT_FALSE(calls.empty()) << name;
+      EXPECT_EQ(calls.back().result, vexel::control::kBadPlayer) << name;
+    }
+  }
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "entry/Entry.h"
 #include "entry/LibraryEntry.h"
 #include "kiln/Module.h"
+#include "platform/hostrecords/FormatRecords.h"
 #include "marrow/config/ErrorManager.h"
 
 #if defined(_WIN32)
@@ -103,6 +105,15 @@ TEST(LibraryEntry, AFailedCreationLeavesTheModuleEmptyAndRequestsStillRun) {
   EXPECT_TRUE(ImporterVexel::LibraryEntry(nullptr, ImporterVexel::kProcessAttach));
   EXPECT_FALSE(gModule);
   EXPECT_EQ(xImportEntry(28, nullptr, nullptr, nullptr), 100);
+  // Describe format without a module object: no resource to read, so the
+  // extension list stays as the host left it; the rest is filled.
+  FormatRecord format;
+  std::memset(&format, 0xEE, sizeof format);
+  EXPECT_EQ(xImportEntry(14, nullptr, nullptr, &format), 0);
+  EXPECT_EQ(+format.fileType, 0x56584D20u);
+  EXPECT_EQ(+format.flags, 0xE008u);
+  EXPECT_STREQ(format.shortName, "VXM ");
+  EXPECT_EQ(static_cast<std::uint8_t>(format.extensionList[0]), 0xEE);
   EXPECT_TRUE(ImporterVexel::LibraryEntry(nullptr, ImporterVexel::kProcessDetach));
 }
 

@@ -8,6 +8,14 @@
 #include "kiln/LibraryResources.h"
 #include "kiln/Module.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <filesystem>
+#else
+#include <dlfcn.h>
+#endif
+
 namespace {
 
 const char* kModulePath = VXM_MODULE_PATH;
@@ -48,6 +56,43 @@ TEST(LibraryFile, ReadingSomethingElseFailsCleanly) {
   std::unique_ptr<FILE, int (*)(FILE*)>(std::fopen(junk.c_str(), "wb"), std::fclose).reset();
   EXPECT_FALSE(Kiln::ReadLibraryResources(junk).has_value());
   std::remove(junk.c_str());
+}
+
+// The module's entry function reads its resources from its mapped image: on
+// Windows it runs under the loader lock, where loading or freeing a library is
+// forbidden. The image's resources are there even when its file is gone.
+TEST(LibraryFile, ALoadedLibrarysResourcesComeFromItsImage) {
+  const auto fromFile = Kiln::ReadLibraryResources(kModulePath);
+  ASSERT_TRUE(fromFile.has_value());
+  EXPECT_FALSE(Kiln::ReadLoadedLibraryResources(nullptr).has_value());
+#if defined(_WIN32)
+  const std::string copy = testing::TempDir() + "vxm_image_copy.dll";
+  const std::string moved = copy + ".moved";
+  std::filesystem::remove(moved);
+  char program[MAX_PATH * 4];
+  ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
+  const auto original = std::filesystem::path(program).parent_path() / kModulePath;  // beside the program
+  std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing);
+  HMODULE library = LoadLibraryA(copy.c_str());
+  ASSERT_NE(library, nullptr);
+  std::filesystem::rename(copy, moved);  // a loaded library's file may move, not vanish
+  const auto fromImage = Kiln::ReadLoadedLibraryResources(library);
+  FreeLibrary(library);
+  std::filesystem::remove(moved);
+#else
+  void* library = dlopen(kModulePath, RTLD_NOW);
+  ASSERT_NE(library, nullptr);
+  void* inside = dlsym(library, "xImportEntry");
+  const auto fromImage = Kiln::ReadLoadedLibraryResources(inside);
+  dlclose(library);
+#endif
+  ASSERT_TRUE(fromImage.has_value());
+  ASSERT_EQ(fromImage->size(), fromFile->size());
+  for (std::size_t i = 0; i < fromFile->size(); ++i) {
+    EXPECT_EQ((*fromImage)[i].type, (*fromFile)[i].type);
+    EXPECT_EQ((*fromImage)[i].id, (*fromFile)[i].id);
+    EXPECT_EQ((*fromImage)[i].bytes, (*fromFile)[i].bytes);
+  }
 }
 
 TEST(LibraryFile, ExportsOnlyTheEntryPoint) {

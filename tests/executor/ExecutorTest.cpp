@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
+#include "FailingAllocation.h"
 #include "executor/SingleThreadExecutor.h"
 #include "importer/IVException.h"
 #include "marrow/threads/NamedThread.h"
@@ -28,6 +30,49 @@ std::int32_t CodeOf(SingleThreadExecutor& executor, ImporterVexel::Job job) {
 bool WorkerIsRunning() {
   const auto names = marrow::threads::RunningThreadNames();
   return std::count(names.begin(), names.end(), SingleThreadExecutor::kThreadName) > 0;
+}
+
+TEST(SingleThreadExecutor, AnAllocationFailingInTheConstructorLeavesNoWorkerRunning) {
+  int failures = 0;
+  for (int allowed = 0;; ++allowed) {
+    std::unique_ptr<SingleThreadExecutor> executor;
+    failing_allocation::FailAllocationAfter(allowed);
+    try {
+      executor.reset(new SingleThreadExecutor);
+    } catch (const std::bad_alloc&) {
+      failing_allocation::FailAllocationAfter(-1);
+      ++failures;
+      EXPECT_FALSE(WorkerIsRunning()) << "after allocation " << allowed << " failed";
+      continue;
+    }
+    failing_allocation::FailAllocationAfter(-1);
+    EXPECT_EQ(CodeOf(*executor, [] {}), 0);
+    break;
+  }
+  EXPECT_GT(failures, 0);
+}
+
+// A waiter woken before the worker has taken its job (the window between the
+// submitter's wait and the worker's lock) must wait on: Execute answers only
+// after its own job has run.
+TEST(SingleThreadExecutor, ASubmitterWokenBeforeItsJobHasRunWaitsOn) {
+  std::atomic<long> ran{0};  // outlives the executor: a job returned early from may still run
+  SingleThreadExecutor executor;
+  std::atomic<bool> stop{false};
+  std::thread waker([&] {
+    while (!stop) executor.WakeWaiters();
+  });
+  int early = 0;
+  for (long i = 1; i <= 20000; ++i) {
+    executor.Execute([&ran] { ++ran; });
+    if (ran != i) {
+      ++early;
+      break;  // the job may still be running: no second one beside it
+    }
+  }
+  stop = true;
+  waker.join();
+  EXPECT_EQ(early, 0) << "Execute returned before its job had run";
 }
 
 TEST(SingleThreadExecutor, FailuresArriveAsTheirCodesAndTheNextJobStillRuns) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <fstream>
 #include <stdexcept>
@@ -78,6 +79,24 @@ TEST(NamedThread, HooksRunAroundTheEntryAlsoWhenItThrows) {
       "hooks", [&] { note('e'); }, ThreadPriority::kNormal, [&] { note('s'); }, [&] { note('x'); });
   t.join();
   EXPECT_EQ(order, "sex");
+}
+
+TEST(NamedThreadDeathTest, TheExitHookRunsWhenTheEntryThrowsBeforeTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [](bool throwInStart) {
+    boost::thread t = CreateNamedThread(
+        "throws", [] { throw std::runtime_error("entry failed"); }, ThreadPriority::kNormal,
+        [throwInStart] {
+          if (throwInStart) throw std::runtime_error("start failed");
+        },
+        [] {
+          std::fputs("exit hook ran\n", stderr);
+          std::fflush(stderr);
+        });
+    t.join();
+  };
+  EXPECT_DEATH(run(false), "exit hook ran");
+  EXPECT_DEATH(run(true), "exit hook ran");
 }
 
 }  // namespace

@@ -84,10 +84,14 @@ TEST_F(Bitmap, AFailingSetBitmapThrowsFive) {
   EXPECT_EQ(CodeOf([&] { host.DescribeBitmap(); }), 5);
   EXPECT_EQ(CodeOf([&] { host.AttachBitmap(); }), 5);
   EXPECT_EQ(CodeOf([&] { host.ResizeBitmap(30, 20); }), 5);
-  // The new size and buffer stay; a resize to it again does nothing.
+  // The new size stays; the engine holds no bitmap, so a resize to the same
+  // size hands one over again, and the one after that does nothing.
   EXPECT_EQ(host.Width(), 30);
   EXPECT_NE(host.Pixels(), nullptr);
   vexel::control::ClearFailures();
+  vexel::control::ClearJournal();
+  host.ResizeBitmap(30, 20);
+  EXPECT_FALSE(vexel::control::Calls("VPW_SetBitmap").empty());
   vexel::control::ClearJournal();
   host.ResizeBitmap(30, 20);
   EXPECT_TRUE(vexel::control::Journal().empty());

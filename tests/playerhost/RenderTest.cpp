@@ -55,6 +55,34 @@ TEST_F(Render, NoGoToForTheFrameAlreadyShown) {
   EXPECT_EQ(CodeOf([&] { host.RenderFrame(6, d.Bytes(), d.rowBytes, d.width, d.height, false); }), 5);
 }
 
+// A movie whose square covers the bottom rows and right columns of a 40 x 30
+// stage at frame 0 and leaves them at frame 1.
+std::string CornerSquareMovie() {
+  return R"({"format":"vxm","version":1,"width":40,"height":30,"frameRate":10,"frameCount":2,
+    "shapes":[{"type":"rect","width":10,"height":10,"fill":"#ff0000",
+    "keyframes":[{"frame":0,"x":30,"y":20},{"frame":1,"x":0,"y":0}]}]})";
+}
+
+// Each render starts from a clear bitmap, to its last row and column: what the
+// frame before drew there does not show through.
+TEST_F(Render, NothingOfTheFrameBeforeShowsInTheLastRowOrColumn) {
+  movie.reset(new TempMovie(CornerSquareMovie()));
+  std::int32_t mw, mh, third, fourth;
+  host.OpenMovie(0, movie->Path().c_str(), mw, mh, third, fourth);
+  Dest corner(40, 30), moved(40, 30);
+  host.RenderFrame(0, corner.Bytes(), corner.rowBytes, 40, 30, false);
+  EXPECT_EQ(SquareMismatches(corner, 30, 20, 40, 30, 0), 0);
+  host.RenderFrame(1, moved.Bytes(), moved.rowBytes, 40, 30, false);
+  EXPECT_EQ(SquareMismatches(moved, 0, 0, 10, 10, 0), 0);
+  Dest transformed(40, 30);
+  host.RenderFrameWithTransform(0, transformed.Bytes(), transformed.rowBytes, kIdentity, RECT{0, 0, 40, 30});
+  host.RenderFrameWithTransform(1, transformed.Bytes(), transformed.rowBytes, kIdentity, RECT{0, 0, 40, 30});
+  Dest upright(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) upright.pixels[std::size_t(y) * 40 + x] = transformed.At(x, 29 - y);
+  EXPECT_EQ(SquareMismatches(upright, 0, 0, 10, 10, 0), 0);
+}
+
 TEST_F(Render, FlipDeliversTheRowsBottomUp) {
   Open();
   Dest plain(40, 30), flipped(40, 30);
@@ -89,6 +117,14 @@ TEST_F(Render, CameraValuesAtQualityTwo) {
     ASSERT_EQ(cameras.size(), 1u);
     EXPECT_EQ(cameras[0].args, (std::vector<std::int64_t>{c.expected, 0, 0, c.expected, 0, 0})) << c.scale;
   }
+  // A shear: b comes from [0][1] and c from [1][0]; the translation row is
+  // divided by s, never multiplied.
+  vexel::control::ClearJournal();
+  const CameraMatrix shear = {{{1, 0.5, 9}, {0.25, 1, 9}, {8, -12, 9}}};
+  SetCameraMatrix(const_cast<VPP*>(&host.Player()), shear);
+  const auto sheared = vexel::control::Calls("VPW_SetCamera");
+  ASSERT_EQ(sheared.size(), 1u);
+  EXPECT_EQ(sheared[0].args, (std::vector<std::int64_t>{13107, 6553, 3276, 13107, 32, -48}));
   // Values that are no numbers, or too large for the engine's integers, saturate.
   EXPECT_EQ(TruncateSaturating<std::int32_t>(std::nan("")), 0);
   EXPECT_EQ(TruncateSaturating<std::int32_t>(1e300), INT32_MAX);
@@ -104,6 +140,14 @@ TEST(CameraMath, MultiplyUsesTheLeftValuesFromBeforeTheCall) {
   const double expected[3][3] = {{2, 4, 0}, {6, 8, 0}, {0, -8, 1}};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(left.m[i][j], expected[i][j]) << i << j;
+}
+
+TEST(CameraMath, AMatrixTimesItselfIsItsSquare) {
+  CameraMatrix m = {{{1, 2, 0}, {3, 4, 0}, {5, 6, 1}}};
+  MultiplyMatrix(m, m);
+  const double expected[3][3] = {{7, 10, 0}, {15, 22, 0}, {28, 40, 1}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(m.m[i][j], expected[i][j]) << i << j;
 }
 
 TEST_F(Render, TransformRendersIntoTheRectangleAndRestoresTheBitmap) {

@@ -71,14 +71,16 @@ class SharedLock {
   bool writing = false;
 };
 
-// One file as the stress run holds it. Requests share `lock`; close and reopen
-// take it alone, as a host never closes a file that another request is using.
+// One file as the stress run holds it. Requests share `lock`; close takes it
+// alone, as a host never closes a file that another request is using. Release
+// and reopen run beside the file's renders, one at a time (`reopening`).
 struct StressFile {
   std::unique_ptr<testsupport::TempMovie> movie;
   std::unique_ptr<host::HostFile> file;
   int width, height, frames;
   SharedLock lock;
-  bool open = false;
+  std::mutex reopening;
+  std::atomic<bool> open{false};
 };
 
 // What each thread is doing, for the watchdog's report.
@@ -159,19 +161,23 @@ TEST_F(Stress, ManyThreadsManyFilesEveryFrameChecked) {
       StressFile& f = *files[std::size_t(which)];
       me.file = which;
       const int op = int(random() % 20);
-      if (op == 0 || op == 1) {  // release and reopen, or close and open anew
-        std::unique_lock<SharedLock> alone(f.lock);
-        if (op == 0) {
-          progress("release");
-          if (f.open) {
-            if (const std::int32_t code = f.file->Release()) fail("release", which, code);
-          }
-          ++reopens;
-        } else {
-          progress("close");
-          if (const std::int32_t code = f.file->Close()) fail("close", which, code);
-          ++closes;
+      if (op == 0) {  // release and reopen while the file's frames render
+        std::shared_lock<SharedLock> shared(f.lock);
+        std::lock_guard<std::mutex> one(f.reopening);
+        progress("release");
+        if (f.open) {
+          if (const std::int32_t code = f.file->Release()) fail("release", which, code);
         }
+        ++reopens;
+        progress("open");
+        if (const std::int32_t code = OpenAndDescribe(f)) fail("open", which, code);
+        continue;
+      }
+      if (op == 1) {  // close and open anew
+        std::unique_lock<SharedLock> alone(f.lock);
+        progress("close");
+        if (const std::int32_t code = f.file->Close()) fail("close", which, code);
+        ++closes;
         progress("open");
         if (const std::int32_t code = OpenAndDescribe(f)) fail("open", which, code);
         continue;

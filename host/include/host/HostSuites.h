@@ -58,6 +58,9 @@ class HostSuites {
   // Host settings.
   void SetTicksPerSecond(std::int64_t ticks) { ticksPerSecond = ticks; }
   std::int64_t TicksPerSecond() const { return ticksPerSecond; }
+  // What a successful pixel-address call answers (a host may answer any
+  // non-negative value for success).
+  void SetPixelAddressAnswer(std::int32_t answer) { pixelAddressAnswer = answer; }
   // Whether the suite-access getter answers a record (false: it answers null).
   void SetSuiteAccess(bool available) { suiteAccess = available; }
   // A suite the host does not have: acquiring it stores null.
@@ -118,6 +121,7 @@ class HostSuites {
 
   std::atomic<std::int64_t> ticksPerSecond{254016000000};
   std::atomic<bool> suiteAccess{true};
+  std::atomic<std::int32_t> pixelAddressAnswer{0};
   std::string missingSuite;
 
   mutable std::mutex mutex;

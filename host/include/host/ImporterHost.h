@@ -25,6 +25,11 @@ inline constexpr std::int32_t kInitialize = 0, kShutdown = 1, kRenderIntoBuffer 
 class ImporterHost {
  public:
   ImporterHost(const std::string& modulePath, HostSuites& suites);
+  // Shuts the module down if it was initialised and not shut down since: its
+  // worker must not outlive the unloaded library.
+  ~ImporterHost();
+  ImporterHost(const ImporterHost&) = delete;
+  ImporterHost& operator=(const ImporterHost&) = delete;
 
   std::int32_t Call(std::int32_t selector, void* param1, void* param2);
   std::int32_t Initialize(InitRecord* record = nullptr);
@@ -39,6 +44,8 @@ class ImporterHost {
  private:
   ModuleLibrary library;
   HostSuites& suites;
+  // Initialise was sent (whatever it answered) and shut down not since.
+  bool initialized = false;
 };
 
 // The clip a describe-file request reported.

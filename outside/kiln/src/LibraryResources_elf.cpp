@@ -6,6 +6,7 @@
 
 #include "kiln/LibraryResources.h"
 #include "ResourceSection.h"
+#include "kiln/Module.h"
 
 namespace Kiln {
 namespace {
@@ -53,6 +54,12 @@ std::optional<std::vector<LibraryResource>> ReadLibraryResources(const std::stri
   if (!FindSection(file, resource_section::kName, offset, size)) return std::nullopt;
   if (size == 0) return std::vector<LibraryResource>();
   return resource_section::Parse(file.data() + offset, size);
+}
+
+std::optional<std::vector<LibraryResource>> ReadLoadedLibraryResources(void* instance) {
+  const std::string path = LibraryPathOf(instance);
+  if (path.empty()) return std::nullopt;
+  return ReadLibraryResources(path);
 }
 
 }  // namespace Kiln

@@ -51,6 +51,13 @@ BOOL CALLBACK OnType(HMODULE library, LPWSTR type, LONG_PTR param) {
   return TRUE;
 }
 
+std::vector<LibraryResource> ResourcesOf(HMODULE library) {
+  std::vector<LibraryResource> resources;
+  Walk walk{library, &resources, std::string(), 0};
+  EnumResourceTypesW(library, OnType, reinterpret_cast<LONG_PTR>(&walk));
+  return resources;
+}
+
 }  // namespace
 
 std::optional<std::vector<LibraryResource>> ReadLibraryResources(const std::string& path) {
@@ -58,11 +65,14 @@ std::optional<std::vector<LibraryResource>> ReadLibraryResources(const std::stri
   HMODULE library = LoadLibraryExW(reinterpret_cast<LPCWSTR>(wide.c_str()), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (!library) return std::nullopt;
-  std::vector<LibraryResource> resources;
-  Walk walk{library, &resources, std::string(), 0};
-  EnumResourceTypesW(library, OnType, reinterpret_cast<LONG_PTR>(&walk));
+  std::vector<LibraryResource> resources = ResourcesOf(library);
   FreeLibrary(library);
   return resources;
+}
+
+std::optional<std::vector<LibraryResource>> ReadLoadedLibraryResources(void* instance) {
+  if (!instance) return std::nullopt;
+  return ResourcesOf(static_cast<HMODULE>(instance));
 }
 
 }  // namespace Kiln

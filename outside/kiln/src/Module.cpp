@@ -13,7 +13,8 @@ std::atomic<long> gLiveModules{0};
 int Module::Create(InstanceHandle instance, ObjectPtr<Module, AtomicValue>& out) {
   const std::string path = LibraryPathOf(instance);
   if (path.empty()) return 1;
-  auto resources = ReadLibraryResources(path);
+  // From the mapped image: this runs in the library's entry function.
+  auto resources = ReadLoadedLibraryResources(instance);
   if (!resources) return 2;
   Module* module = new (std::nothrow) Module(std::move(*resources));
   if (!module) return 3;

@@ -36,14 +36,16 @@ void RunNamed(const std::string& name, ThreadPriority priority, const boost::fun
   SetPlatformThreadName(name);
   SetPlatformThreadPriority(priority);
   started->set_value();
-  struct ExitHook {
-    const boost::function<void()>& hook;
-    ~ExitHook() {
-      if (hook) hook();
-    }
-  } exitHook{onExit};
-  if (onStart) onStart();
-  entry();
+  // Caught here, not left to a destructor: an exception that no handler
+  // catches may end the process before any unwinding.
+  try {
+    if (onStart) onStart();
+    entry();
+  } catch (...) {
+    if (onExit) onExit();
+    throw;
+  }
+  if (onExit) onExit();
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ CallScope::~CallScope() {
 
 std::int32_t CallScope::Finish(std::int32_t code, const std::string& message) {
   record.result = code;
+  error = code;
   if (code != 0 && !message.empty()) SetLastError(message);
   return code;
 }

@@ -24,4 +24,10 @@ struct LibraryResource {
 // nothing when it cannot be read as a library.
 KILN_API std::optional<std::vector<LibraryResource>> ReadLibraryResources(const std::string& path);
 
+// Reads the resources of a library that is mapped into this process, named by
+// its instance handle (on Windows its module handle). On Windows they come
+// from the mapped image and no library is loaded or freed, so a library's
+// entry function may call it under the loader lock; elsewhere from the file.
+KILN_API std::optional<std::vector<LibraryResource>> ReadLoadedLibraryResources(void* instance);
+
 }  // namespace Kiln

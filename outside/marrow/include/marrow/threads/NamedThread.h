@@ -22,7 +22,9 @@ enum class ThreadPriority : int {
 };
 
 // Starts a thread that runs, in order: `onStart` (if not empty), `entry`, and
-// `onExit` (if not empty, also when `entry` threw). The thread carries `name`
+// `onExit` (if not empty, also when `onStart` or `entry` threw; the exception
+// then goes on and ends the process, as any that leaves a thread does). The
+// thread carries `name`
 // for the platform's tools (Linux keeps only its first 15 bytes) and in
 // marrow's registry in full for as long as it runs. Answers the running,
 // joinable thread once the thread has registered its name.
