@@ -98,8 +98,10 @@ std::string DrawRegion(const Player& player, std::int32_t top, std::int32_t left
   if (!(std::isfinite(determinant) && std::isfinite(c.m20) && std::isfinite(c.m21)) || determinant == 0) {
     return {};  // a camera that flattens the stage shows nothing of it
   }
-  // The camera stretches no length by more than this.
-  const double stretch = std::sqrt(c.m00 * c.m00 + c.m01 * c.m01 + c.m10 * c.m10 + c.m11 * c.m11);
+  // The most the camera stretches any length: its largest singular value.
+  const double squares = c.m00 * c.m00 + c.m01 * c.m01 + c.m10 * c.m10 + c.m11 * c.m11;
+  const double stretch =
+      std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * determinant * determinant))) / 2);
   cairo_matrix_t camera;
   cairo_matrix_init(&camera, c.m00, c.m01, c.m10, c.m11, c.m20, c.m21);
   for (std::size_t index = 0; index < movie.shapes.size(); ++index) {
