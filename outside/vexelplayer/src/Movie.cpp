@@ -189,7 +189,6 @@ Shape ParseShape(Reader& reader, const json& object, std::size_t& pathBudget, st
     shape.stroke = ParseColour(Member(*stroke, "color"), "stroke color");
     shape.stroke.a *= Alpha(*stroke, "alpha", "stroke alpha");
     shape.strokeWidth = NumberOr(*stroke, "width", 1.0, "stroke width");
-    if (shape.strokeWidth < 0) Fail(LoadError::kOutOfRange, "stroke width must not be negative");
     Ranged(shape.strokeWidth, "stroke width", 0, kMaxStrokeWidth);
     const std::string outer = reader.where;
     reader.where += ", stroke";
