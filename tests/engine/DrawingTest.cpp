@@ -55,6 +55,10 @@ class Drawing : public Engine {
     movie = std::make_unique<TempMovie>(text);
     Bitmap* b = nullptr;
     Open(movie->Path(), &b);
+    if (!b) {
+      static Bitmap none(1, 1);
+      return none;  // Open has reported why
+    }
     EXPECT_EQ(VPW_SetTransparentBackground(&player, transparent), 0);
     EXPECT_EQ(VPW_GotoFrame(&player, 0), 0);
     EXPECT_EQ(Draw(*b), 0) << vexel::control::LastError();
