@@ -154,6 +154,16 @@ TEST_F(Drawing, ShapesThatDrawNothingLeaveTheLaterOnesDrawn) {
   EXPECT_EQ(b.At(50, 30), kRed);
 }
 
+TEST_F(Drawing, ABitmapWiderThanTheDrawingContextTakesFailsTheDraw) {
+  // cairo draws into at most 32767 pixels a row; past that nothing is drawn.
+  TempMovie text(MovieOf(R"({"type":"rect","width":10,"height":10,"fill":"#ff0000","keyframes":[{"frame":0}]})"));
+  Open(text.Path());
+  Bitmap wide(40000, 2);
+  Attach(wide);
+  EXPECT_EQ(Draw(wide), vexel::control::kCannotDraw);
+  EXPECT_NE(vexel::control::LastError().find("invalid"), std::string::npos) << vexel::control::LastError();
+}
+
 TEST_F(Drawing, ARefusedCurrentFrameAnswersZero) {
   TempMovie text(MovieOf(""));
   Open(text.Path());
