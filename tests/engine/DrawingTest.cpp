@@ -156,12 +156,18 @@ TEST_F(Drawing, ShapesThatDrawNothingLeaveTheLaterOnesDrawn) {
 
 TEST_F(Drawing, ABitmapWiderThanTheDrawingContextTakesFailsTheDraw) {
   // cairo draws into at most 32767 pixels a row; past that nothing is drawn.
-  TempMovie text(MovieOf(R"({"type":"rect","width":10,"height":10,"fill":"#ff0000","keyframes":[{"frame":0}]})"));
-  Open(text.Path());
-  Bitmap wide(40000, 2);
-  Attach(wide);
-  EXPECT_EQ(Draw(wide), vexel::control::kCannotDraw);
-  EXPECT_NE(vexel::control::LastError().find("invalid"), std::string::npos) << vexel::control::LastError();
+  // The failure names the first shape that went undrawn, if any.
+  for (const std::string shapes : {"", R"({"type":"rect","width":10,"height":10,"fill":"#ff0000","keyframes":[{"frame":0}]})"}) {
+    TempMovie text(MovieOf(shapes));
+    if (player.handle) VPW_Destroy(&player);
+    Open(text.Path());
+    Bitmap wide(40000, 2);
+    Attach(wide);
+    EXPECT_EQ(Draw(wide), vexel::control::kCannotDraw) << shapes;
+    EXPECT_NE(vexel::control::LastError().find(shapes.empty() ? "frame 0: invalid" : "shape 0 at frame 0: invalid"),
+              std::string::npos)
+        << vexel::control::LastError();
+  }
 }
 
 TEST_F(Drawing, ARefusedCurrentFrameAnswersZero) {

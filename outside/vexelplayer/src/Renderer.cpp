@@ -92,11 +92,10 @@ std::string DrawRegion(const Player& player, std::int32_t top, std::int32_t left
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
-  if (std::string error = failed("the background"); !error.empty()) return error;
   const Camera& c = player.camera;
   const double determinant = c.m00 * c.m11 - c.m01 * c.m10;
   if (!(std::isfinite(determinant) && std::isfinite(c.m20) && std::isfinite(c.m21)) || determinant == 0) {
-    return {};  // a camera that flattens the stage shows nothing of it
+    return failed("the background");  // a camera that flattens the stage shows nothing of it
   }
   // The most the camera stretches any length: its largest singular value.
   const double squares = c.m00 * c.m00 + c.m01 * c.m01 + c.m10 * c.m10 + c.m11 * c.m11;
@@ -138,7 +137,7 @@ std::string DrawRegion(const Player& player, std::int32_t top, std::int32_t left
     cairo_restore(cr);
     if (std::string error = failed(name); !error.empty()) return error;
   }
-  return {};
+  return failed("frame " + std::to_string(player.currentFrame));
 }
 
 }  // namespace vexel
