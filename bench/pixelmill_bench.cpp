@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "BenchRatios.h"
+#include "EnginePlayer.h"
 #include "PixelMill.h"
-#include "VexelPlayer.h"
-#include "vexelplayer/VexelPlayerControl.h"
 
 namespace {
 
@@ -48,51 +47,18 @@ void BM_Fill1080p(benchmark::State& state) {
 }
 
 // The engine drawing one frame of samples/large.vxm into a 1920 x 1080 bitmap.
-bool HostReady() { return true; }
-void* Allocate(std::int32_t size) { return size < 0 ? nullptr : std::malloc(std::size_t(size)); }
-std::int32_t Free(void* p) {
-  std::free(p);
-  return 0;
-}
-std::int32_t ScreenSize(VPP*, std::int32_t* w, std::int32_t* h) {
-  *w = kWidth;
-  *h = kHeight;
-  return 0;
-}
-
 void BM_EngineDrawLarge(benchmark::State& state) {
-  _VPApplicationFuncs callbacks{};
-  callbacks.entries[kVPEntryHostReady] = reinterpret_cast<VPCallback>(&HostReady);
-  callbacks.entries[kVPEntryAllocate] = reinterpret_cast<VPCallback>(&Allocate);
-  callbacks.entries[kVPEntryFree] = reinterpret_cast<VPCallback>(&Free);
-  callbacks.entries[kVPEntryScreenSize] = reinterpret_cast<VPCallback>(&ScreenSize);
-  VPW_Initialize();
-  VPP player{};
-  VPW_NewWithCallbacks(&player, &callbacks);
-  VPW_SetTransparentBackground(&player, true);
-  VPW_SetQuality(&player, 2);
-  if (VPW_LoadMovie(&player, 0, VXM_SAMPLES "/large.vxm", true) != 0) {
-    state.SkipWithError(vexel::control::LastError().c_str());
+  bench::EnginePlayer player;
+  if (const std::string error = player.Load(VXM_SAMPLES "/large.vxm"); !error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  std::vector<std::uint8_t> pixels(std::size_t(kRowBytes) * kHeight);
-  VPBitmap bitmap{};
-  bitmap.pixelData = pixels.data();
-  bitmap.width = kWidth;
-  bitmap.height = kHeight;
-  bitmap.bitsPerPixel = 32;
-  bitmap.rowBytes = kRowBytes;
-  bitmap.topDown = 1;
-  bitmap.bitsPerComponent = 8;
-  VPW_SetBitmap(&player, &bitmap);
+  std::uint8_t* pixels = reinterpret_cast<std::uint8_t*>(player.pixels.data());
   int frame = 0;
   for (auto _ : state) {
-    VPW_GotoFrame(&player, frame++ % 60);
-    PM_FillWithTransparentBlack(pixels.data(), kRowBytes, kWidth, kHeight, 4);
-    VPW_DrawScreen(&player, 0, 0, kHeight, kWidth);
+    PM_FillWithTransparentBlack(pixels, kRowBytes, kWidth, kHeight, 4);
+    player.Draw(frame++ % 60);
   }
-  VPW_Destroy(&player);
-  VPW_Shutdown();
 }
 
 #define VXM_REPEAT ->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond)

@@ -9,3 +9,13 @@ elseif(VXM_SANITIZE STREQUAL "thread")
 elseif(NOT VXM_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VXM_SANITIZE must be empty, address or thread")
 endif()
+
+if(NOT VXM_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang links its sanitizer runtime statically into programs only, so a
+  # shared library linked with --no-undefined would lack its symbols: every
+  # target shares the runtime's shared library instead, found by its path.
+  add_link_options(-shared-libsan)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir OUTPUT_VARIABLE VXM_SANITIZER_RUNTIME_DIR
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  list(APPEND CMAKE_BUILD_RPATH "${VXM_SANITIZER_RUNTIME_DIR}")
+endif()

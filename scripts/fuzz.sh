@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
 # from its seed corpus in fuzz/corpus/<target>. FUZZ_SECONDS sets the time.
+# The whole preset is built, so that every library links with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 cmake --preset fuzz >/dev/null
 targets=$(ls fuzz/corpus)
-for t in $targets; do cmake --build --preset fuzz --target "${t}_fuzz" -j "$(nproc)"; done
+cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
+# The loader reaches inputs of a megabyte, where a slow parse shows; a unit
+# slower than two seconds is a finding.
+declare -A options=([movie_loader]="-max_len=1048576 -len_control=0 -timeout=2" [request]="-timeout=10")
 for t in $targets; do
   work=$(mktemp -d)
   echo "== fuzz ${t}: ${seconds} s"
   status=0
-  ./build/fuzz/bin/"${t}_fuzz" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=4096 \
+  # shellcheck disable=SC2086
+  ./build/fuzz/bin/"${t}_fuzz" -max_total_time="${seconds}" ${options[$t]:--timeout=10} -rss_limit_mb=4096 \
     -print_final_stats=1 "${work}" "fuzz/corpus/${t}" >"${work}.log" 2>&1 || status=$?
   grep -E '^Done|number_of_executed_units' "${work}.log" || true
   if [ "${status}" -ne 0 ]; then

@@ -70,6 +70,19 @@ TEST(PixelMill, SameSizeCopiesExactlyAndBottomUpSourcesFlip) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(flipped.Pixel(x, y)[1], 1 - y) << x << "," << y;
 }
 
+TEST(PixelMill, ABottomUpSourceThatIsScaledIsReadFromItsLowestRowUp) {
+  // Rows in memory: 0 is the picture's bottom. Each row has its own value.
+  Picture src(2, 4), dst(4, 2);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) src.Set(x, y, std::uint8_t(40 * y), 0, 0, 255);
+  ASSERT_EQ(Scale(src, dst, true), 0);
+  // The top output row comes from the last rows in memory, nearest sampling
+  // or averaging alike: a high value above a low one.
+  EXPECT_GT(dst.Pixel(1, 0)[0], 80);
+  EXPECT_LT(dst.Pixel(1, 1)[0], 80);
+  EXPECT_GT(dst.Pixel(1, 0)[0], dst.Pixel(1, 1)[0]);
+}
+
 TEST(PixelMill, DownscaleByTwoAveragesEachBlock) {
   Picture src(4, 2), dst(2, 1);
   // Left block: black and white columns; right block: all 100.

@@ -1,16 +1,14 @@
 #include "Movie.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <initializer_list>
 
 #include <nlohmann/json.hpp>
+
+#include "DrawCost.h"
+#include "File.h"
+#include "Json.h"
 
 namespace vexel {
 namespace {
@@ -25,9 +23,36 @@ struct Failure {
 
 [[noreturn]] void Fail(LoadError error, const std::string& message) { throw Failure{error, message}; }
 
-const json& Member(const json& object, const char* key, const char* where) {
+std::string Show(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The parse of one movie: the part being read, for messages, and the
+// warnings found so far.
+struct Reader {
+  std::string where;
+  std::vector<LoadWarning> warnings;
+  std::size_t unlisted = 0;
+
+  // Warns of every member of `object` not named in `known`.
+  void Unknown(const json& object, std::initializer_list<const char*> known, const std::string& kind) {
+    for (const auto& member : object.items()) {
+      const bool listed = std::any_of(known.begin(), known.end(), [&](const char* k) { return member.key() == k; });
+      if (listed) continue;
+      if (warnings.size() == kMaxWarnings) {
+        ++unlisted;
+        continue;
+      }
+      warnings.push_back({where, "\"" + member.key() + "\" is not a member of " + kind + "; it is ignored"});
+    }
+  }
+};
+
+const json& Member(const json& object, const char* key) {
   const auto found = object.find(key);
-  if (found == object.end()) Fail(LoadError::kMalformed, std::string(where) + ": missing \"" + key + "\"");
+  if (found == object.end()) Fail(LoadError::kMalformed, std::string("missing \"") + key + "\"");
   return *found;
 }
 
@@ -41,6 +66,20 @@ double Number(const json& value, const char* what) {
 double NumberOr(const json& object, const char* key, double fallback, const char* what) {
   const auto found = object.find(key);
   return found == object.end() ? fallback : Number(*found, what);
+}
+
+// A number within [low, high]; `tiny` > 0 also refuses magnitudes between 0 and it.
+double Ranged(double value, const char* what, double low, double high, double tiny = 0) {
+  const double size = std::fabs(value);
+  if (value < low || value > high || (size > 0 && size < tiny)) {
+    Fail(LoadError::kOutOfRange, std::string(what) + " is " + Show(value) + ", outside " + Show(low) + " to " +
+                                     Show(high) + (tiny > 0 ? " (or closer to 0 than " + Show(tiny) + ")" : ""));
+  }
+  return value;
+}
+
+double Coordinate(const json& value, const char* what) {
+  return Ranged(Number(value, what), what, -kMaxCoordinate, kMaxCoordinate);
 }
 
 std::int32_t Count(const json& value, const char* what, std::int64_t low, std::int64_t high) {
@@ -84,70 +123,145 @@ double Alpha(const json& object, const char* key, const char* what) {
 
 void ParsePath(const json& commands, Shape& shape, std::size_t& budget) {
   if (!commands.is_array()) Fail(LoadError::kMalformed, "path \"commands\" must be an array");
+  std::size_t index = 0;
   for (const json& command : commands) {
+    const std::string at = "command " + std::to_string(index++) + ": ";
     if (!command.is_array() || command.empty() || !command[0].is_string()) {
-      Fail(LoadError::kMalformed, "a path command must be [\"M\"|\"L\"|\"C\"|\"Z\", numbers...]");
+      Fail(LoadError::kMalformed, at + "a path command must be [\"M\"|\"L\"|\"C\"|\"Z\", numbers...]");
     }
     const std::string op = command[0].get<std::string>();
     const std::size_t wanted = op == "M" || op == "L" ? 2 : op == "C" ? 6 : op == "Z" ? 0 : 99;
-    if (wanted == 99) Fail(LoadError::kMalformed, "unknown path command \"" + op + "\"");
-    if (command.size() != wanted + 1) Fail(LoadError::kMalformed, "path command \"" + op + "\" has the wrong count");
-    if (budget == 0) Fail(LoadError::kOutOfRange, "too many path commands");
+    if (wanted == 99) Fail(LoadError::kMalformed, at + "unknown path command \"" + op + "\"");
+    if (command.size() != wanted + 1) Fail(LoadError::kMalformed, at + "path command \"" + op + "\" has the wrong count");
+    if (budget == 0) Fail(LoadError::kOutOfRange, "more than " + std::to_string(kMaxPathCommands) + " path commands");
     --budget;
     PathCommand parsed;
     parsed.op = op[0];
-    for (std::size_t i = 0; i < wanted; ++i) parsed.p[i] = Number(command[i + 1], "a path coordinate");
+    for (std::size_t i = 0; i < wanted; ++i) parsed.p[i] = Coordinate(command[i + 1], "a path coordinate");
     shape.path.push_back(parsed);
   }
 }
 
-Shape ParseShape(const json& object, std::size_t& pathBudget, std::size_t& keyframeBudget) {
+// The farthest any outline point lies from the shape's origin, with the
+// stroke's half width and, at the corners of rects and paths, its miter.
+double Reach(const Shape& shape) {
+  double reach = 0;
+  switch (shape.kind) {
+    case Shape::Kind::kRect: reach = std::hypot(shape.width, shape.height); break;
+    case Shape::Kind::kEllipse: reach = std::max(shape.rx, shape.ry); break;
+    case Shape::Kind::kPath:
+      for (const PathCommand& c : shape.path)
+        for (int i = 0; i + 1 < 6; i += 2) reach = std::max(reach, std::hypot(c.p[i], c.p[i + 1]));
+      break;
+  }
+  if (!shape.hasStroke) return reach;
+  const double miter = shape.kind == Shape::Kind::kEllipse ? 1 : kStrokeMiterLimit;
+  return reach + shape.strokeWidth / 2 * miter;
+}
+
+Shape ParseShape(Reader& reader, const json& object, std::size_t& pathBudget, std::size_t& keyframeBudget) {
   if (!object.is_object()) Fail(LoadError::kMalformed, "a shape must be an object");
   Shape shape;
-  const json& type = Member(object, "type", "shape");
+  const json& type = Member(object, "type");
   const std::string kind = type.is_string() ? type.get<std::string>() : "";
   if (kind == "rect") {
     shape.kind = Shape::Kind::kRect;
-    shape.width = Number(Member(object, "width", "rect"), "rect width");
-    shape.height = Number(Member(object, "height", "rect"), "rect height");
+    shape.width = Coordinate(Member(object, "width"), "rect width");
+    shape.height = Coordinate(Member(object, "height"), "rect height");
+    reader.Unknown(object, {"type", "width", "height", "fill", "fillAlpha", "stroke", "keyframes"}, "a rect");
   } else if (kind == "ellipse") {
     shape.kind = Shape::Kind::kEllipse;
-    shape.rx = Number(Member(object, "rx", "ellipse"), "ellipse rx");
-    shape.ry = Number(Member(object, "ry", "ellipse"), "ellipse ry");
+    shape.rx = Ranged(Number(Member(object, "rx"), "ellipse rx"), "ellipse rx", 0, kMaxCoordinate, kMinLength);
+    shape.ry = Ranged(Number(Member(object, "ry"), "ellipse ry"), "ellipse ry", 0, kMaxCoordinate, kMinLength);
+    reader.Unknown(object, {"type", "rx", "ry", "fill", "fillAlpha", "stroke", "keyframes"}, "an ellipse");
   } else if (kind == "path") {
     shape.kind = Shape::Kind::kPath;
-    ParsePath(Member(object, "commands", "path"), shape, pathBudget);
+    ParsePath(Member(object, "commands"), shape, pathBudget);
+    reader.Unknown(object, {"type", "commands", "fill", "fillAlpha", "stroke", "keyframes"}, "a path");
   } else {
     Fail(LoadError::kMalformed, "unknown shape type");
   }
-  shape.fill = ParseColour(Member(object, "fill", "shape"), "fill");
+  shape.fill = ParseColour(Member(object, "fill"), "fill");
   shape.fill.a *= Alpha(object, "fillAlpha", "fillAlpha");
   if (const auto stroke = object.find("stroke"); stroke != object.end()) {
     if (!stroke->is_object()) Fail(LoadError::kMalformed, "stroke must be an object");
     shape.hasStroke = true;
-    shape.stroke = ParseColour(Member(*stroke, "color", "stroke"), "stroke color");
+    shape.stroke = ParseColour(Member(*stroke, "color"), "stroke color");
     shape.stroke.a *= Alpha(*stroke, "alpha", "stroke alpha");
     shape.strokeWidth = NumberOr(*stroke, "width", 1.0, "stroke width");
-    if (shape.strokeWidth < 0) Fail(LoadError::kOutOfRange, "stroke width must not be negative");
+    Ranged(shape.strokeWidth, "stroke width", 0, kMaxStrokeWidth);
+    const std::string outer = reader.where;
+    reader.where += ", stroke";
+    reader.Unknown(*stroke, {"color", "width", "alpha"}, "a stroke");
+    reader.where = outer;
   }
-  const json& keyframes = Member(object, "keyframes", "shape");
+  const json& keyframes = Member(object, "keyframes");
   if (!keyframes.is_array() || keyframes.empty()) Fail(LoadError::kMalformed, "keyframes must be a non-empty array");
+  const std::string outer = reader.where;
+  std::size_t index = 0;
   for (const json& k : keyframes) {
+    reader.where = outer + ", keyframe " + std::to_string(index++);
     if (!k.is_object()) Fail(LoadError::kMalformed, "a keyframe must be an object");
-    if (keyframeBudget == 0) Fail(LoadError::kOutOfRange, "too many keyframes");
+    if (keyframeBudget == 0) Fail(LoadError::kOutOfRange, "more than " + std::to_string(kMaxKeyframes) + " keyframes");
     --keyframeBudget;
     Keyframe key;
-    key.frame = Count(Member(k, "frame", "keyframe"), "keyframe frame", 0, kMaxFrameCount);
-    key.x = NumberOr(k, "x", 0, "keyframe x");
-    key.y = NumberOr(k, "y", 0, "keyframe y");
-    key.rotation = NumberOr(k, "rotation", 0, "keyframe rotation");
-    key.scale = NumberOr(k, "scale", 1, "keyframe scale");
+    key.frame = Count(Member(k, "frame"), "keyframe frame", 0, kMaxFrameCount);
+    key.x = Ranged(NumberOr(k, "x", 0, "keyframe x"), "keyframe x", -kMaxCoordinate, kMaxCoordinate);
+    key.y = Ranged(NumberOr(k, "y", 0, "keyframe y"), "keyframe y", -kMaxCoordinate, kMaxCoordinate);
+    key.rotation = Ranged(NumberOr(k, "rotation", 0, "keyframe rotation"), "keyframe rotation", -kMaxRotation,
+                          kMaxRotation);
+    key.scale = Ranged(NumberOr(k, "scale", 1, "keyframe scale"), "keyframe scale", -kMaxScale, kMaxScale, kMinLength);
     key.opacity = Alpha(k, "opacity", "keyframe opacity");
+    reader.Unknown(k, {"frame", "x", "y", "rotation", "scale", "opacity"}, "a keyframe");
     shape.keyframes.push_back(key);
   }
+  reader.where = outer;
   std::stable_sort(shape.keyframes.begin(), shape.keyframes.end(),
                    [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
+  shape.reach = Reach(shape);
   return shape;
+}
+
+void ParseRoot(Reader& reader, const json& root, Movie& movie) {
+  if (!root.is_object()) Fail(LoadError::kMalformed, "the movie must be a JSON object");
+  const json& format = Member(root, "format");
+  if (!format.is_string() || format.get<std::string>() != "vxm") Fail(LoadError::kMalformed, "\"format\" must be \"vxm\"");
+  const json& version = Member(root, "version");
+  if (!version.is_number_integer() || version.get<std::int64_t>() != 1) {
+    Fail(LoadError::kVersion, "unknown format version " + version.dump() + " (this engine reads version 1)");
+  }
+  movie = Movie();
+  movie.width = Count(Member(root, "width"), "width", 1, kMaxStageSize);
+  movie.height = Count(Member(root, "height"), "height", 1, kMaxStageSize);
+  if (std::int64_t(movie.width) * movie.height > kMaxStagePixels) {
+    Fail(LoadError::kOutOfRange, "the stage of " + std::to_string(movie.width) + " x " + std::to_string(movie.height) +
+                                     " pixels is larger than the limit of " + std::to_string(kMaxStagePixels) +
+                                     " pixels (4096 x 4096)");
+  }
+  movie.frameRate = Number(Member(root, "frameRate"), "frameRate");
+  if (movie.frameRate < 0 || movie.frameRate > kMaxFrameRate) {
+    Fail(LoadError::kOutOfRange, "frameRate must lie between 0 and 1000");
+  }
+  movie.frameCount = Count(Member(root, "frameCount"), "frameCount", 0, kMaxFrameCount);
+  if (const auto bg = root.find("background"); bg != root.end()) movie.background = ParseColour(*bg, "background");
+  reader.Unknown(root, {"format", "version", "width", "height", "frameRate", "frameCount", "background", "shapes"},
+                 "a movie");
+  const auto shapes = root.find("shapes");
+  if (shapes == root.end()) return;
+  if (!shapes->is_array()) Fail(LoadError::kMalformed, "\"shapes\" must be an array");
+  if (shapes->size() > kMaxShapes) Fail(LoadError::kOutOfRange, "more than " + std::to_string(kMaxShapes) + " shapes");
+  std::size_t pathBudget = kMaxPathCommands, keyframeBudget = kMaxKeyframes;
+  movie.shapes.reserve(shapes->size());
+  for (const json& shape : *shapes) {
+    reader.where = "shape " + std::to_string(movie.shapes.size());
+    movie.shapes.push_back(ParseShape(reader, shape, pathBudget, keyframeBudget));
+  }
+  reader.where.clear();
+  const double cost = DrawCost(movie);
+  if (cost > kMaxDrawCost) {
+    Fail(LoadError::kOutOfRange, "drawing a frame would cost " + Show(std::ceil(cost)) + " units, over the limit of " +
+                                     Show(kMaxDrawCost) + " (shapes too many, too large or too complex)");
+  }
 }
 
 }  // namespace
@@ -172,73 +286,50 @@ Keyframe Shape::At(std::int32_t frame) const {
 }
 
 LoadResult ParseMovie(const std::string& text, Movie& movie) {
+  LoadResult result;
+  Reader reader;
   try {
-    if (text.size() > kMaxFileBytes) Fail(LoadError::kOutOfRange, "the movie is larger than 64 MiB");
-    // The parser recurses; refuse deep nesting before it can exhaust the stack.
-    const json::parser_callback_t depthLimit = [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxNesting) Fail(LoadError::kMalformed, "the movie nests deeper than 32 levels");
-      return true;
-    };
     json root;
-    try {
-      root = json::parse(text, depthLimit);
-    } catch (const json::exception& e) {
-      Fail(LoadError::kMalformed, std::string("not JSON: ") + e.what());
+    const JsonFailure parsed = ParseJsonDocument(text, root, JsonLimits{kMaxFileBytes, kMaxNesting, kMaxJsonValues});
+    if (parsed.kind != JsonFailure::Kind::kNone) {
+      result.error = parsed.kind == JsonFailure::Kind::kTooLarge ? LoadError::kOutOfRange : LoadError::kMalformed;
+      result.reason = parsed.message;
+      result.line = parsed.line;
+      result.column = parsed.column;
+    } else {
+      ParseRoot(reader, root, movie);
     }
-    if (!root.is_object()) Fail(LoadError::kMalformed, "the movie must be a JSON object");
-    const json& format = Member(root, "format", "movie");
-    if (!format.is_string() || format.get<std::string>() != "vxm") {
-      Fail(LoadError::kMalformed, "\"format\" must be \"vxm\"");
-    }
-    const json& version = Member(root, "version", "movie");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != 1) {
-      Fail(LoadError::kVersion, "unknown format version " + version.dump() + " (this engine reads version 1)");
-    }
-    movie = Movie();
-    movie.width = Count(Member(root, "width", "movie"), "width", 1, kMaxStageSize);
-    movie.height = Count(Member(root, "height", "movie"), "height", 1, kMaxStageSize);
-    movie.frameRate = Number(Member(root, "frameRate", "movie"), "frameRate");
-    if (movie.frameRate < 0 || movie.frameRate > kMaxFrameRate) {
-      Fail(LoadError::kOutOfRange, "frameRate must lie between 0 and 1000");
-    }
-    movie.frameCount = Count(Member(root, "frameCount", "movie"), "frameCount", 0, kMaxFrameCount);
-    if (const auto bg = root.find("background"); bg != root.end()) movie.background = ParseColour(*bg, "background");
-    const auto shapes = root.find("shapes");
-    if (shapes != root.end()) {
-      if (!shapes->is_array()) Fail(LoadError::kMalformed, "\"shapes\" must be an array");
-      if (shapes->size() > kMaxShapes) Fail(LoadError::kOutOfRange, "more than 100000 shapes");
-      std::size_t pathBudget = kMaxPathCommands, keyframeBudget = kMaxKeyframes;
-      for (const json& shape : *shapes) movie.shapes.push_back(ParseShape(shape, pathBudget, keyframeBudget));
-    }
-    return {};
   } catch (const Failure& f) {
-    return {f.error, f.message};
+    result.error = f.error;
+    result.reason = f.message;
+    result.where = reader.where;
   } catch (const std::bad_alloc&) {
-    return {LoadError::kOutOfRange, "the movie does not fit in memory"};
+    result.error = LoadError::kOutOfRange;
+    result.reason = "the movie does not fit in memory";
   } catch (const std::exception& e) {
-    return {LoadError::kMalformed, e.what()};
+    result.error = LoadError::kMalformed;
+    result.reason = e.what();
+    result.where = reader.where;
   }
+  if (result.error == LoadError::kNone) {
+    result.warnings = std::move(reader.warnings);
+    if (reader.unlisted > 0) {
+      result.warnings.push_back({"", std::to_string(reader.unlisted) + " more members are ignored"});
+    }
+    return result;
+  }
+  result.message = result.where.empty() ? result.reason : result.where + ": " + result.reason;
+  if (result.line > 0) {
+    result.message += " (line " + std::to_string(result.line) + ", column " + std::to_string(result.column) + ")";
+  }
+  return result;
 }
 
 LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
-  // The path is UTF-8 on every platform.
-  const std::filesystem::path file = std::filesystem::u8path(path);
-  std::error_code error;
-  if (std::filesystem::is_directory(file, error)) return {LoadError::kUnreadable, path + " is a folder, not a movie"};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return {LoadError::kMissing, "no movie at " + path};
-    return {LoadError::kUnreadable, "cannot open " + path + ": " + std::strerror(error)};
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return {LoadError::kUnreadable, "cannot read " + path};
-  if (std::size_t(size) > kMaxFileBytes) return {LoadError::kOutOfRange, path + " is larger than 64 MiB"};
-  in.seekg(0);
-  std::string text(std::size_t(size), '\0');
-  if (!in.read(text.data(), size)) return {LoadError::kUnreadable, "cannot read " + path};
-  LoadResult result = ParseMovie(text, movie);
+  std::string text;
+  LoadResult result = ReadMovieFile(path, kMaxFileBytes, text);
+  if (result.error != LoadError::kNone) return result;
+  result = ParseMovie(text, movie);
   if (result.error != LoadError::kNone) result.message = path + ": " + result.message;
   return result;
 }

@@ -34,6 +34,8 @@ struct Shape {
   Colour stroke;
   double strokeWidth = 1;
   std::vector<Keyframe> keyframes;  // sorted by frame, at least one
+  // How far the shape reaches from its own origin, stroke and joins included.
+  double reach = 0;
 
   // The placement at `frame`, interpolated linearly between keyframes.
   Keyframe At(std::int32_t frame) const;
@@ -49,6 +51,8 @@ struct Movie {
 };
 
 inline constexpr std::int32_t kMaxStageSize = 16384;
+// The target bitmap is the stage's size: this bounds its memory (64 MiB).
+inline constexpr std::int64_t kMaxStagePixels = 4096 * 4096;
 inline constexpr std::int32_t kMaxFrameCount = 10000000;
 inline constexpr double kMaxFrameRate = 1000;
 inline constexpr std::size_t kMaxFileBytes = 64u << 20;
@@ -56,6 +60,15 @@ inline constexpr std::size_t kMaxShapes = 100000;
 inline constexpr std::size_t kMaxPathCommands = 1000000;
 inline constexpr std::size_t kMaxKeyframes = 1000000;
 inline constexpr int kMaxNesting = 32;
+// Each JSON value costs the parser tens of bytes; this bounds its memory.
+inline constexpr std::size_t kMaxJsonValues = 2000000;
+// Geometry the drawing context holds exactly (cairo's fixed point reaches
+// 8 388 607 pixels): lengths and positions, stroke widths and scales.
+inline constexpr double kMaxCoordinate = 100000;
+inline constexpr double kMaxStrokeWidth = 10000;
+inline constexpr double kMinLength = 0.001;  // a radius or scale that is not 0
+inline constexpr double kMaxScale = 100;
+inline constexpr double kMaxRotation = 1000000;  // degrees
 
 // Why a movie could not be loaded.
 enum class LoadError : std::int32_t {
@@ -67,10 +80,22 @@ enum class LoadError : std::int32_t {
   kOutOfRange = 14,    // a size, count or rate outside what the engine accepts
 };
 
-struct LoadResult {
-  LoadError error = LoadError::kNone;
+// A member the loader ignores (an unknown name, or one of another shape kind).
+struct LoadWarning {
+  std::string where;  // e.g. "shape 3", or empty for the movie itself
   std::string message;
 };
+
+struct LoadResult {
+  LoadError error = LoadError::kNone;
+  std::string message;  // the whole readable text: file, place and reason
+  std::string where;    // the part of the movie at fault, e.g. "shape 3, keyframe 2"
+  std::string reason;   // what is wrong there
+  std::int64_t line = 0, column = 0;  // the place in the text of a JSON error, else 0
+  std::vector<LoadWarning> warnings;
+};
+
+inline constexpr std::size_t kMaxWarnings = 100;
 
 // Parses movie text. Never throws; on failure `movie` is unspecified.
 LoadResult ParseMovie(const std::string& text, Movie& movie);

@@ -1,5 +1,7 @@
 #pragma once
 // One player's state. It lives in memory from the host's allocate callback.
+#include <string>
+
 #include "Movie.h"
 #include "VexelPlayer.h"
 
@@ -29,6 +31,8 @@ struct Player {
 Camera DecodeCamera(const VPMatrix& matrix, std::int32_t quality);
 
 // Draws the current frame into the part of the bitmap given by the region.
-void DrawRegion(const Player& player, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
+// Answers why it could not, or an empty text once every shape is drawn.
+std::string DrawRegion(const Player& player, std::int32_t top, std::int32_t left, std::int32_t bottom,
+                       std::int32_t right);
 
 }  // namespace vexel

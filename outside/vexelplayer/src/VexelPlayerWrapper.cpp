@@ -239,8 +239,9 @@ VPError VPW_DrawScreen(VPP* vpp, int32_t top, int32_t left, int32_t bottom, int3
                                               std::to_string(bottom) + ", " + std::to_string(right) +
                                               " is not inside the bitmap");
   }
-  if (bottom > top && right > left) DrawRegion(*p, top, left, bottom, right);
-  return 0;
+  if (bottom <= top || right <= left) return 0;
+  const std::string failure = DrawRegion(*p, top, left, bottom, right);
+  return failure.empty() ? 0 : call.Finish(Error::kCannotDraw, failure);
 }
 
 }  // extern "C"

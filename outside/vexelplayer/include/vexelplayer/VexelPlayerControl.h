@@ -30,6 +30,7 @@ enum Error : std::int32_t {
   kBadRegion = 8,
   kBadArgument = 9,
   kScreenMismatch = 20,
+  kCannotDraw = 21,  // the frame holds a shape the drawing context cannot draw
   kWrongThread = 90,
   kForced = 99,  // the default code of a forced failure
   // 10 to 14: movie load failures (missing, unreadable, malformed, version, out of range)
