@@ -79,6 +79,7 @@ class TsImportModule {
   static Importer* InstanceIn(const Record* record) {
     return record ? static_cast<Importer*>(record->privateData) : nullptr;
   }
+  // The request's instance, which an alert names.
   static Importer* Noted(Importer* instance, std::uintptr_t& alertValue) {
     alertValue = reinterpret_cast<std::uintptr_t>(instance);
     return instance;
