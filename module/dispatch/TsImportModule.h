@@ -45,7 +45,10 @@ class TsImportModule {
   static std::int32_t DispatchSelector(Kiln::Module* module, std::int32_t selector, imStdParms* stdParms,
                                        void* param1, void* param2);
   static Importer* CreateImportModule(imStdParms* stdParms);
+  // The first open or describe file of a file: a new instance and its first
+  // request. The slot receives the instance if it stays, else null.
   static std::int32_t CreateAndOpen(imStdParms* stdParms, void* param1, void* param2, Importer** slot);
+  static std::int32_t CreateAndDescribe(imStdParms* stdParms, void* param2, Importer** slot);
 
  protected:
   imStdParms* stdParms;
@@ -63,17 +66,93 @@ class TsImportModule {
     }
   };
 
+  // Whether a new instance stays after its first request failed.
+  enum class Stays { onlyOnSuccess, whateverItAnswers };
+
+  // `alertValue` is the number an alert prints after "0x": the request's
+  // instance once a per-file family has found it, else 0.
   static std::int32_t Select(Kiln::Module* module, std::int32_t selector, imStdParms* stdParms, void* param1,
-                             void* param2, std::int32_t& result, std::uintptr_t& alertValue);
+                             void* param2, std::uintptr_t& alertValue);
+
+  // The host keeps a file's instance in the private-data slot of its records.
+  template <typename Record>
+  static Importer* InstanceIn(const Record* record) {
+    return record ? static_cast<Importer*>(record->privateData) : nullptr;
+  }
+  // The request's instance, which an alert names.
+  static Importer* Noted(Importer* instance, std::uintptr_t& alertValue) {
+    alertValue = reinterpret_cast<std::uintptr_t>(instance);
+    return instance;
+  }
+  // Module-wide describe requests carry their format index in the low 32 bits.
+  static std::int32_t IndexIn(void* param) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(param));
+  }
+
+  // Per-file, on the instance the request carries: 5 without one.
+  template <typename... Params, typename... Args>
+  static std::int32_t OnInstance(Importer* instance, std::uintptr_t& alertValue,
+                                 std::int32_t (Importer::*handler)(Params...), Args... args) {
+    return Noted(instance, alertValue) ? (instance->*handler)(args...) : result::kGeneralFailure;
+  }
+  template <typename Record>
+  static std::int32_t OnSlot(Record* record, std::uintptr_t& alertValue, std::int32_t (Importer::*handler)(Record*)) {
+    return OnInstance(InstanceIn(record), alertValue, handler, record);
+  }
+  // Describe pixel format is a static handler, but asked per file.
+  static std::int32_t PixelFormatOf(PixelFormatRecord* record, std::int32_t index, std::uintptr_t& alertValue) {
+    if (!Noted(InstanceIn(record), alertValue)) return result::kGeneralFailure;
+    return Importer::DescribePixelFormat(index, &record->pixelFormat);
+  }
+  // The host forgets the instance once it has sent close, so it goes whatever
+  // close answers, and also when close throws. 3 without one.
+  static std::int32_t Close(Importer* instance, std::uintptr_t& alertValue) {
+    if (!Noted(instance, alertValue)) return result::kUnsupported;
+    OwnedInstance closing{instance};
+    return instance->CloseFile();
+  }
+
+  // Per-file, creating: the handler runs on the instance in the record's slot,
+  // or, with the slot empty, `create` makes the instance and its first request
+  // and the slot then holds what it left. 5 without a record.
+  template <typename Record, typename... Params, typename Create, typename... Args>
+  static std::int32_t InSlotOrNew(Record* record, std::int32_t (Importer::*handler)(Params...), Create create,
+                                  imStdParms* stdParms, Args... args) {
+    if (!record) return result::kGeneralFailure;
+    if (Importer* instance = InstanceIn(record)) return (instance->*handler)(args..., record);
+    Importer* created = nullptr;
+    const std::int32_t answer = create(stdParms, args..., record, &created);
+    record->privateData = created;
+    return answer;
+  }
+  // The one creation path. An exception in the first request takes the new
+  // instance with it before the slot is written.
+  template <typename... Params, typename... Args>
+  static std::int32_t CreateAndRun(imStdParms* stdParms, Importer** slot, Stays stays,
+                                   std::int32_t (Importer::*first)(Params...), Args... args) {
+    *slot = nullptr;
+    OwnedInstance created{CreateImportModule(stdParms)};
+    if (!created.instance) return result::kNoInstance;
+    const std::int32_t answer = (created.instance->*first)(args...);
+    if (answer == result::kSuccess || stays == Stays::whateverItAnswers) *slot = created.Keep();
+    return answer;
+  }
+
+  // Selectors 46 and 56 only test the first pointer of their record, which
+  // need not be aligned.
+  static bool FirstPointerSet(const void* record) {
+    void* first = nullptr;
+    if (record) std::memcpy(&first, record, sizeof first);
+    return first != nullptr;
+  }
 };
 
 template <typename Importer>
 std::int32_t TsImportModule<Importer>::DispatchSelector(Kiln::Module* module, std::int32_t selector,
                                                         imStdParms* stdParms, void* param1, void* param2) {
-  std::int32_t result = result::kUnsupported;
   std::uintptr_t alertValue = 0;
   try {
-    Select(module, selector, stdParms, param1, param2, result, alertValue);
+    return Select(module, selector, stdParms, param1, param2, alertValue);
   } catch (const std::exception& e) {
     if (!suppressExceptionAlert &&
         Kiln::ThrowAfterUnhandledExceptionAlert(suppressExceptionAlert,
@@ -86,136 +165,39 @@ std::int32_t TsImportModule<Importer>::DispatchSelector(Kiln::Module* module, st
       throw;
     }
   }
-  return result;
+  // No handler answered before the exception.
+  return result::kUnsupported;
 }
 
+// What each selector does. Module-wide requests go straight to the importer's
+// static handlers; per-file ones go to the family that finds their instance.
+// Every selector not listed answers 3 and calls nothing.
 template <typename Importer>
 std::int32_t TsImportModule<Importer>::Select(Kiln::Module* module, std::int32_t selector, imStdParms* stdParms,
-                                              void* param1, void* param2, std::int32_t& result,
-                                              std::uintptr_t& alertValue) {
-  auto instanceAt = [](const void* record, std::size_t offset) {
-    Importer* instance;
-    std::memcpy(&instance, static_cast<const std::uint8_t*>(record) + offset, sizeof instance);
-    return instance;
-  };
-  // The request's instance, noted as the alert value; without one (or without
-  // the record that holds it) the answer is 5.
-  auto checked = [&](Importer* instance) {
-    alertValue = reinterpret_cast<std::uintptr_t>(instance);
-    if (!instance) result = result::kGeneralFailure;
-    return instance;
-  };
-  auto inSlot = [&](const void* record, std::size_t offset) {
-    return checked(record ? instanceAt(record, offset) : nullptr);
-  };
-
+                                              void* param1, void* param2, std::uintptr_t& alertValue) {
+  // clang-format off
   switch (selector) {
-    case 0:
-      result = Importer::Initialize(static_cast<InitRecord*>(param1));
-      break;
-    case 1:
-      result = Importer::Shutdown();
-      break;
-    case 5: {
-      auto* record = static_cast<RenderIntoBufferRecord*>(param2);
-      if (Importer* instance = inSlot(record, offsetof(RenderIntoBufferRecord, privateData))) {
-        result = instance->RenderIntoBuffer(record);
-      }
-      break;
-    }
-    case 8:
-      if (Importer* instance = checked(static_cast<Importer*>(param2))) result = instance->ReleaseFile();
-      break;
-    case 9: {
-      auto* instance = static_cast<Importer*>(param2);
-      alertValue = reinterpret_cast<std::uintptr_t>(instance);
-      if (!instance) break;
-      // The host forgets the instance once it has sent close, so it goes
-      // whatever close answers, and also when close throws.
-      OwnedInstance closing{instance};
-      result = instance->CloseFile();
-      break;
-    }
-    case 14:
-      result = Importer::DescribeFormat(module, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(param1)),
-                                        static_cast<FormatRecord*>(param2));
-      break;
-    case 25:
-      result = result::kSuccess;
-      break;
-    case 27: {
-      auto* record = static_cast<PixelFormatRecord*>(param2);
-      if (!inSlot(record, offsetof(PixelFormatRecord, privateData))) break;
-      result = Importer::DescribePixelFormat(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(param1)),
-                                             &record->pixelFormat);
-      break;
-    }
-    case 28:
-      result = result::kFixedAnswer28;
-      break;
-    case 36:
-      result = result::kFixedAnswer36;
-      break;
-    case 37: {
-      auto* record = static_cast<FileDescriptionRecord*>(param2);
-      if (!record) {
-        result = result::kGeneralFailure;
-        break;
-      }
-      if (Importer* instance = instanceAt(record, offsetof(FileDescriptionRecord, privateData))) {
-        result = instance->DescribeFile(record);
-        break;
-      }
-      OwnedInstance created{CreateImportModule(stdParms)};
-      // Set only once describe file has answered: an exception there leaves
-      // the result as it stood, as for open.
-      result = created.instance ? created.instance->DescribeFile(record) : result::kNoInstance;
-      Importer* kept = created.Keep();
-      std::memcpy(reinterpret_cast<std::uint8_t*>(record) + offsetof(FileDescriptionRecord, privateData), &kept,
-                  sizeof kept);
-      break;
-    }
-    case 39: {
-      auto* record = static_cast<OpenRecord*>(param2);
-      if (!record) {
-        result = result::kGeneralFailure;
-        break;
-      }
-      if (Importer* instance = instanceAt(record, offsetof(OpenRecord, privateData))) {
-        result = instance->OpenFile(param1, record);
-        break;
-      }
-      Importer* slot = nullptr;
-      result = CreateAndOpen(stdParms, param1, param2, &slot);
-      std::memcpy(reinterpret_cast<std::uint8_t*>(record) + offsetof(OpenRecord, privateData), &slot, sizeof slot);
-      break;
-    }
-    case 45: {
-      auto* record = static_cast<FrameSizeRecord*>(param1);
-      if (Importer* instance = inSlot(record, offsetof(FrameSizeRecord, privateData))) {
-        result = instance->PreferredFrameSize(record);
-      }
-      break;
-    }
-    case 46:
-    case 56: {
-      void* first = nullptr;
-      if (param1) std::memcpy(&first, param1, sizeof first);
-      result = first ? result::kUnsupported : result::kGeneralFailure;
-      break;
-    }
-    case 47: {
-      auto* record = static_cast<RenderByTimeRecord*>(param2);
-      if (Importer* instance = inSlot(record, offsetof(RenderByTimeRecord, privateData))) {
-        result = instance->RenderByTime(record);
-      }
-      break;
-    }
-    default:
-      result = result::kUnsupported;
-      break;
+    case 0:  return Importer::Initialize(static_cast<InitRecord*>(param1));
+    case 1:  return Importer::Shutdown();
+    case 5:  return OnSlot(static_cast<RenderIntoBufferRecord*>(param2), alertValue, &Importer::RenderIntoBuffer);
+    case 8:  return OnInstance(static_cast<Importer*>(param2), alertValue, &Importer::ReleaseFile);
+    case 9:  return Close(static_cast<Importer*>(param2), alertValue);
+    case 14: return Importer::DescribeFormat(module, IndexIn(param1), static_cast<FormatRecord*>(param2));
+    case 25: return result::kSuccess;
+    case 27: return PixelFormatOf(static_cast<PixelFormatRecord*>(param2), IndexIn(param1), alertValue);
+    case 28: return result::kFixedAnswer28;
+    case 36: return result::kFixedAnswer36;
+    case 37: return InSlotOrNew(static_cast<FileDescriptionRecord*>(param2), &Importer::DescribeFile,
+                                &CreateAndDescribe, stdParms);
+    case 39: return InSlotOrNew(static_cast<OpenRecord*>(param2), &Importer::OpenFile, &CreateAndOpen, stdParms,
+                                param1);
+    case 45: return OnSlot(static_cast<FrameSizeRecord*>(param1), alertValue, &Importer::PreferredFrameSize);
+    case 46: return FirstPointerSet(param1) ? result::kUnsupported : result::kGeneralFailure;
+    case 47: return OnSlot(static_cast<RenderByTimeRecord*>(param2), alertValue, &Importer::RenderByTime);
+    case 56: return FirstPointerSet(param1) ? result::kUnsupported : result::kGeneralFailure;
+    default: return result::kUnsupported;
   }
-  return result;
+  // clang-format on
 }
 
 template <typename Importer>
@@ -234,19 +216,19 @@ Importer* TsImportModule<Importer>::CreateImportModule(imStdParms* stdParms) {
   }
 }
 
+// A file that fails to open is not the host's to close.
 template <typename Importer>
 std::int32_t TsImportModule<Importer>::CreateAndOpen(imStdParms* stdParms, void* param1, void* param2,
                                                      Importer** slot) {
-  OwnedInstance created{CreateImportModule(stdParms)};
-  *slot = created.instance;
-  if (!created.instance) return result::kNoInstance;
-  const std::int32_t opened = created.instance->OpenFile(param1, static_cast<OpenRecord*>(param2));
-  if (opened == result::kSuccess) {
-    created.Keep();
-    return result::kSuccess;
-  }
-  *slot = nullptr;  // the guard deletes the instance
-  return opened;
+  return CreateAndRun(stdParms, slot, Stays::onlyOnSuccess, &Importer::OpenFile, param1,
+                      static_cast<OpenRecord*>(param2));
+}
+
+// A described file is the host's to close, whatever describe file answered.
+template <typename Importer>
+std::int32_t TsImportModule<Importer>::CreateAndDescribe(imStdParms* stdParms, void* param2, Importer** slot) {
+  return CreateAndRun(stdParms, slot, Stays::whateverItAnswers, &Importer::DescribeFile,
+                      static_cast<FileDescriptionRecord*>(param2));
 }
 
 }  // namespace ImporterVexel

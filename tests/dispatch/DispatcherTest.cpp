@@ -120,6 +120,27 @@ TEST_F(Dispatcher, TheAlertOfAThrowingHandlerCarriesItsInstance) {
   }
 }
 
+// Describe file and open file name no instance in their alerts, also when
+// their slot holds one.
+TEST_F(Dispatcher, TheAlertOfACreatingSelectorCarriesNoInstance) {
+  for (const char* handler : {"describeFile", "open"}) {
+    auto* instance = new Importer;
+    FileDescriptionRecord describeRecord{};
+    PutInstance(describeRecord, 198, instance);
+    OpenRecord openRecord{};
+    PutInstance(openRecord, 36, instance);
+    TheScript().throwIn = handler;
+    Kiln::alerts::ClearRecorded();
+    const bool describe = std::string(handler) == "describeFile";
+    const std::int32_t selector = describe ? 37 : 39;
+    EXPECT_EQ(describe ? Dispatch(37, nullptr, &describeRecord) : Dispatch(39, nullptr, &openRecord), 3) << handler;
+    EXPECT_EQ(Kiln::alerts::Recorded(),
+              (std::vector<std::string>{ImporterVexel::alerts::ExceptionAlert(0, selector, handler)}))
+        << handler;
+    delete instance;
+  }
+}
+
 // A new instance whose first describe file or open throws goes again, and the
 // record's slot is not written; the answer is the result as it stood.
 TEST_F(Dispatcher, ANewInstanceGoesWhenItsFirstRequestThrows) {
@@ -174,7 +195,11 @@ TEST_F(Dispatcher, PerFileSelectorsWithoutAnInstanceAnswerFive) {
   EXPECT_EQ(Dispatch(27, nullptr, &pixelFormat), 5);
   EXPECT_EQ(Dispatch(47, nullptr, &byTime), 5);
   EXPECT_EQ(Dispatch(9, nullptr, nullptr), 3);
+  // Without a record, describe file and open file create nothing.
+  EXPECT_EQ(Dispatch(37, nullptr, nullptr), 5);
+  EXPECT_EQ(Dispatch(39, nullptr, nullptr), 5);
   EXPECT_TRUE(TheScript().calls.empty());
+  EXPECT_EQ(TheScript().created, 0);
 }
 
 TEST_F(Dispatcher, PerFileSelectorsReachTheInstanceInTheirSlot) {
