@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LottieMovie.h"
+
 namespace vexel {
 namespace {
 
@@ -238,7 +240,8 @@ LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
   in.seekg(0);
   std::string text(std::size_t(size), '\0');
   if (!in.read(text.data(), size)) return {LoadError::kUnreadable, "cannot read " + path};
-  LoadResult result = ParseMovie(text, movie);
+  LoadResult result;
+  if (!LoadIfLottie(text, movie, result)) result = ParseMovie(text, movie);
   if (result.error != LoadError::kNone) result.message = path + ": " + result.message;
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "LottieRenderer.h"
 #include "Player.h"
 
 namespace vexel {
@@ -81,6 +82,7 @@ void DrawRegion(const Player& player, std::int32_t top, std::int32_t left, std::
   }
   cairo_matrix_t camera;
   cairo_matrix_init(&camera, c.m00, c.m01, c.m10, c.m11, c.m20, c.m21);
+  if (movie.lottie) DrawLottie(cr, player);
   for (const Shape& shape : movie.shapes) {
     const Keyframe k = shape.At(player.currentFrame);
     if (k.opacity <= 0 || k.scale == 0) continue;
