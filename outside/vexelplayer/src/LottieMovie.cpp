@@ -42,17 +42,24 @@ class Validator {
 
  private:
   void WalkObject(const json& object, double repeated) {
-    const auto type = object.find("ty");
-    const std::string ty = type != object.end() && type->is_string() ? type->get<std::string>() : "";
-    if (ty == "rp") {
-      // A repeater multiplies everything before it in its group.
-      const double copies = Largest(object, "c");
-      if (copies > kMaxRepeaterCopies) Refuse(LoadError::kOutOfRange, "a repeater makes more than 1000 copies");
-      repeated *= std::max(copies, 1.0);
-      if (repeated > kMaxRepeatedCopies) Refuse(LoadError::kOutOfRange, "nested repeaters make more than 100000 copies");
-    } else if (ty == "sr" && Largest(object, "pt") > kMaxStarPoints) {
+    const json ty = object.value("ty", json());
+    if (ty == "rp" && Largest(object, "c") > kMaxRepeaterCopies) {
+      Refuse(LoadError::kOutOfRange, "a repeater makes more than 1000 copies");
+    }
+    if (ty == "sr" && Largest(object, "pt") > kMaxStarPoints) {
       Refuse(LoadError::kOutOfRange, "a star has more than 1000 points");
     }
+    // A repeater copies the items of its group (or layer) before it, groups
+    // and their repeaters included: the copies multiply down the tree.
+    for (const char* items : {"it", "shapes"}) {
+      const auto found = object.find(items);
+      if (found == object.end() || !found->is_array()) continue;
+      for (const json& item : *found) {
+        if (!item.is_object() || item.value("ty", json()) != "rp") continue;
+        repeated *= std::max(std::min(Largest(item, "c"), kMaxRepeaterCopies), 1.0);
+      }
+    }
+    if (repeated > kMaxRepeatedCopies) Refuse(LoadError::kOutOfRange, "nested repeaters make more than 100000 copies");
     if (const auto layers = object.find("layers"); layers != object.end() && layers->is_array()) {
       layerCount += layers->size();
       if (layerCount > kMaxLottieLayers) Refuse(LoadError::kOutOfRange, "more than 10000 layers");
