@@ -88,7 +88,12 @@ if [ ! -f "${prefix}/lib/libyuv.a" ]; then
   cp "${cache}/build/libyuv/libyuv.a" "${prefix}/lib/"
   cp -r "${src}/libyuv/include/." "${prefix}/include/"
 fi
-if [ ! -f "${prefix}/lib/librlottie.a" ]; then
+# rlottie's rasteriser threads would be joined after Windows has ended them
+# at exit: build it to rasterise on the calling thread. The stamp names that
+# configuration, so that a cache built otherwise is rebuilt.
+rlottie_config="static, LOTTIE_THREAD=OFF"
+rlottie_stamp="${prefix}/lib/librlottie.stamp"
+if [ ! -f "${prefix}/lib/librlottie.a" ] || [ "$(cat "${rlottie_stamp}" 2>/dev/null)" != "${rlottie_config}" ]; then
   echo "== rlottie for Windows"
   # Debian's rapidjson and stb headers, and no other /usr/include header.
   mkdir -p "${cache}/rlottie-include"
@@ -100,12 +105,13 @@ if [ ! -f "${prefix}/lib/librlottie.a" ]; then
   rm -rf "${cache}/build/rlottie"
   quiet cmake -S "${src}/rlottie" -B "${cache}/build/rlottie" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="${here}/cmake/toolchain-mingw64.cmake" -DBUILD_SHARED_LIBS=OFF \
-    -DLOTTIE_MODULE=OFF -DLOTTIE_TEST=OFF \
+    -DLOTTIE_MODULE=OFF -DLOTTIE_TEST=OFF -DLOTTIE_THREAD=OFF \
     -DCMAKE_CXX_FLAGS="-DLOT_BUILD -Dulong=uint64_t -include cstdint -I${cache}/rlottie-include" \
     -DCMAKE_C_FLAGS="-DLOT_BUILD"
   quiet ninja -C "${cache}/build/rlottie" -j "${jobs}" rlottie
   cp "${src}/rlottie/inc/"rlottie*.h "${prefix}/include/"
   cp "${cache}/build/rlottie/librlottie.a" "${prefix}/lib/"
+  echo "${rlottie_config}" > "${rlottie_stamp}"
 fi
 # Wine makes its prefix on first start; do it here rather than in a test.
 wineprefix="${cache}/../wineprefix"

@@ -61,10 +61,12 @@ TEST_F(Engine, ALottieMovieDrawsOnlyTheRegionItIsGiven) {
   TempMovie movie(MovingSquareLottie(), "lottie");
   Bitmap* b = nullptr;
   Open(movie.Path(), &b);
-  std::fill(b->pixels.begin(), b->pixels.end(), kPrior);
-  ASSERT_EQ(VPW_DrawScreen(&player, 0, 0, 10, 40), 0);  // the top rows only
-  EXPECT_EQ(b->At(5, 7), kRed);
-  EXPECT_EQ(b->At(5, 12), kPrior);
+  for (std::uint32_t prior : {kPrior, 0u}) {  // over prior pixels, and over a clear bitmap
+    std::fill(b->pixels.begin(), b->pixels.end(), prior);
+    ASSERT_EQ(VPW_DrawScreen(&player, 0, 0, 10, 40), 0);  // the top rows only
+    EXPECT_EQ(b->At(5, 7), kRed);
+    EXPECT_EQ(b->At(5, 12), prior);
+  }
   EXPECT_EQ(VPW_DrawScreen(&player, 0, 0, 40, 30), vexel::control::kBadRegion);
   EXPECT_EQ(VPW_DrawScreen(&player, 0, 0, 30, 41), vexel::control::kBadRegion);
 }

@@ -71,8 +71,8 @@ class Validator {
         Refuse(LoadError::kMalformed, "an image asset names an outside file; embed it as a data: URI");
       }
     }
-    for (const auto& [key, member] : object.items()) {
-      Within([&key = key] { return key; }, [&] { Walk(member, repeated); });
+    for (auto member = object.begin(); member != object.end(); ++member) {
+      Within([&] { return member.key(); }, [&] { Walk(member.value(), repeated); });
     }
   }
 

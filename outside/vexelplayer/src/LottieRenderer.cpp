@@ -1,11 +1,14 @@
 // rlottie renders the whole stage into a surface it clears first, scaled to
 // that surface. So the stage is rendered at the camera's scale into a scratch
 // surface, sharp at the size it is shown, and composited over the bitmap with
-// what remains of the camera: a translation, or a rotation and shear.
+// what remains of the camera: a translation, or a rotation and shear. Where
+// the bitmap is clear already and shows the stage as it is, rlottie renders
+// straight into it.
 #include "LottieRenderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <rlottie.h>
 
@@ -39,7 +42,36 @@ double Snapped(double value, double target, double extent) {
   return std::fabs(value - target) * extent < kSnap ? target : value;
 }
 
+// Whether every pixel of the bitmap is transparent black, so that rlottie's
+// own clearing loses nothing of it.
+bool Cleared(const VPBitmap& b) {
+  for (std::int32_t y = 0; y < b.height; ++y) {
+    // A row is clear when its first pixel is 0 and every pixel equals the next.
+    const std::uint8_t* row = b.pixelData + std::ptrdiff_t(y) * b.rowBytes;
+    const std::uint32_t zero = 0;
+    if (std::memcmp(row, &zero, 4) != 0 || std::memcmp(row, row + 4, std::size_t(b.width - 1) * 4) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool DrawLottieDirectly(const Player& player, std::int32_t top, std::int32_t left, std::int32_t bottom,
+                        std::int32_t right) {
+  const Movie& movie = player.movie;
+  const VPBitmap& b = player.bitmap;
+  const Camera& c = player.camera;
+  // Only where the bitmap shows the stage pixel for pixel, all of it.
+  const bool oneToOne = b.width == movie.width && b.height == movie.height &&
+                        Snapped(c.m00, 1, b.width) == 1 && Snapped(c.m11, 1, b.height) == 1 &&
+                        Snapped(c.m01, 0, b.width) == 0 && Snapped(c.m10, 0, b.height) == 0 &&
+                        std::fabs(c.m20) < kSnap && std::fabs(c.m21) < kSnap;
+  if (!oneToOne || top != 0 || left != 0 || bottom != b.height || right != b.width || !Cleared(b)) return false;
+  rlottie::Surface surface(reinterpret_cast<std::uint32_t*>(b.pixelData), std::size_t(b.width), std::size_t(b.height),
+                           std::size_t(b.rowBytes));
+  movie.lottie->animation->renderSync(std::size_t(player.currentFrame), surface, false);
+  return true;
+}
 
 void DrawLottie(cairo_t* cr, const Player& player) {
   const Movie& movie = player.movie;

@@ -57,6 +57,7 @@ void TraceShape(cairo_t* cr, const Shape& shape) {
 }  // namespace
 
 void DrawRegion(const Player& player, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) {
+  if (player.movie.lottie && player.transparentBackground && DrawLottieDirectly(player, top, left, bottom, right)) return;
   const VPBitmap& b = player.bitmap;
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(b.pixelData, CAIRO_FORMAT_ARGB32, b.width, b.height, b.rowBytes);
