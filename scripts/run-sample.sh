@@ -7,7 +7,8 @@ bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
 movie=${1:-samples/orbit.vxm}
-out=${2:-out/$(basename "${movie}" .vxm)}
+name=$(basename "${movie}")
+out=${2:-out/${name%.*}}
 vxm=./build/default/bin/vxm
 "${vxm}" info "${movie}"
 "${vxm}" render "${movie}" --out "${out}"
