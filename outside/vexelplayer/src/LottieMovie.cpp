@@ -181,6 +181,50 @@ void Load(json& root, Movie& movie) {
   movie.lottie = std::move(lottie);
 }
 
+// The parser recurses, every value costs memory and an ordered object looks
+// its keys up one by one: one pass over the text bounds all three before the
+// parser starts. It only counts; the parser judges the syntax.
+void ScanStructure(const std::string& text) {
+  std::vector<std::size_t> open;  // per open object or array: members so far, or npos for an array
+  constexpr std::size_t kArray = std::size_t(-1);
+  std::size_t values = 1;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '{':
+      case '[':
+        if (open.size() >= std::size_t(kMaxLottieNesting)) {
+          Refuse(LoadError::kMalformed, "the document nests deeper than 64 levels");
+        }
+        open.push_back(c == '{' ? 0 : kArray);
+        break;
+      case '}':
+      case ']':
+        if (!open.empty()) open.pop_back();
+        break;
+      case ':':
+        if (!open.empty() && open.back() != kArray && ++open.back() > kMaxLottieKeys) {
+          Refuse(LoadError::kOutOfRange, "an object has more than 128 members");
+        }
+        break;
+      case ',':
+        if (++values > kMaxLottieValues) Refuse(LoadError::kOutOfRange, "the document holds more than 4000000 values");
+        break;
+      default: break;
+    }
+  }
+}
+
 }  // namespace
 
 LottieMovie::LottieMovie() = default;
@@ -189,26 +233,10 @@ LottieMovie::~LottieMovie() = default;
 bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result) {
   if (text.find("\"layers\"") == std::string::npos) return false;
   try {
-    // The parser recurses, every value costs memory and an ordered object
-    // looks its keys up one by one: stop all three early.
-    std::size_t values = 0;
-    std::vector<std::size_t> keys;  // per open object
-    const json::parser_callback_t limits = [&](int depth, json::parse_event_t event, json&) {
-      if (depth > kMaxLottieNesting) Refuse(LoadError::kMalformed, "the document nests deeper than 64 levels");
-      switch (event) {
-        case json::parse_event_t::object_start: keys.push_back(0); break;
-        case json::parse_event_t::object_end: keys.pop_back(); break;
-        case json::parse_event_t::key:
-          if (++keys.back() > kMaxLottieKeys) Refuse(LoadError::kOutOfRange, "an object has more than 128 members");
-          return true;
-        default: break;
-      }
-      if (++values > kMaxLottieValues) Refuse(LoadError::kOutOfRange, "the document holds more than 4000000 values");
-      return true;
-    };
+    ScanStructure(text);
     json root;
     try {
-      root = json::parse(text, limits);
+      root = json::parse(text);
     } catch (const json::exception&) {
       return false;  // not JSON: the VXM reader says why
     }
