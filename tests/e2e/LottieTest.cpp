@@ -122,6 +122,24 @@ TEST_F(Lottie, APlainRenderAfterATransformShowsThePlainFrame) {
   EXPECT_EQ(SquareMismatches(d, 6, 5, 16, 15, 1), 0);
 }
 
+TEST_F(Lottie, ARepeaterKeyframedLateInALongAnimationLoads) {
+  // Keyframe times are no copies: 3 copies at frame 0, 5 at frame 5000.
+  const std::string text =
+      R"({"v":"5.7.4","fr":25,"ip":0,"op":6000,"w":64,"h":48,"layers":[{"ty":4,"ind":1,"ip":0,"op":6000,"st":0,
+      "ks":{},"shapes":[{"ty":"rc","d":1,"s":{"a":0,"k":[4,4]},"p":{"a":0,"k":[4,4]},"r":{"a":0,"k":0}},
+      {"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100},"r":1},
+      {"ty":"rp","c":{"a":1,"k":[{"t":0,"s":[3],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":5000,"s":[5]}]},
+       "o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr","p":{"a":0,"k":[8,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},
+       "r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}}]}]})";
+  TempMovie lottie(text, "lottie");
+  host::HostFile& file = OpenMovie(lottie.Path());
+  EXPECT_EQ(file.Clip().FrameCount(), 6000);
+  Dest d(64, 48);
+  EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), d.rowBytes, 64, 48), 0);
+  EXPECT_EQ(d.At(3, 3), testsupport::kRed);
+  EXPECT_EQ(d.At(11, 3), testsupport::kRed);  // the first copy, 8 pixels along
+}
+
 TEST_F(Lottie, AnyFileNameOpens) {
   for (const char* extension : {".json", ".vxm", ""}) {
     TempMovie lottie(MovingSquareLottie(), "lottie", extension);

@@ -69,6 +69,7 @@ TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
        }() + "]"), 12, "Lottie: "},
       {"a repeater of a million copies", Document(kHeader, LayerWith(R"({"ty":"rp","c":{"a":0,"k":1000000}})")), 14, "Lottie: "},
       {"repeaters nested past the total", Document(kHeader, LayerWith(R"({"ty":"gr","it":[{"ty":"gr","it":[{"ty":"rp","c":{"a":0,"k":900}}]},{"ty":"rp","c":{"a":0,"k":900}}]})")), 14, "Lottie: "},
+      {"a keyframed repeater of a million copies", Document(kHeader, LayerWith(R"({"ty":"rp","c":{"a":1,"k":[{"t":0,"s":[3]},{"t":40,"s":[1e6]}]}})")), 14, "Lottie: "},
       {"a star of a million points", Document(kHeader, LayerWith(R"({"ty":"sr","pt":{"a":0,"k":1000000}})")), 14, "Lottie: "},
       {"20000 layers", Document(kHeader, "[" + Repeat(R"({"ty":3,"ks":{}})", 20000) + "]"), 14, "Lottie: "},
       {"an object of 200 members", Document(kHeader + "," + [] {

@@ -1,7 +1,7 @@
 #include "LottieMovie.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 #include <rlottie.h>
@@ -20,6 +20,13 @@ struct Refusal {
 };
 
 [[noreturn]] void Refuse(LoadError error, const std::string& message) { throw Refusal{error, message, ""}; }
+
+// Whether `value` is an object of Lottie type `type` ("ty").
+bool TypeIs(const json& value, const char* type) {
+  if (!value.is_object()) return false;
+  const auto ty = value.find("ty");
+  return ty != value.end() && ty->is_string() && ty->get_ref<const std::string&>() == type;
+}
 
 // The document's shape as the parser found it, checked before rlottie sees
 // it: rlottie has had memory faults on malformed input.
@@ -42,11 +49,10 @@ class Validator {
 
  private:
   void WalkObject(const json& object, double repeated) {
-    const json ty = object.value("ty", json());
-    if (ty == "rp" && Largest(object, "c") > kMaxRepeaterCopies) {
+    if (TypeIs(object, "rp") && Largest(object, "c") > kMaxRepeaterCopies) {
       Refuse(LoadError::kOutOfRange, "a repeater makes more than 1000 copies");
     }
-    if (ty == "sr" && Largest(object, "pt") > kMaxStarPoints) {
+    if (TypeIs(object, "sr") && Largest(object, "pt") > kMaxStarPoints) {
       Refuse(LoadError::kOutOfRange, "a star has more than 1000 points");
     }
     // A repeater copies the items of its group (or layer) before it, groups
@@ -55,7 +61,7 @@ class Validator {
       const auto found = object.find(items);
       if (found == object.end() || !found->is_array()) continue;
       for (const json& item : *found) {
-        if (!item.is_object() || item.value("ty", json()) != "rp") continue;
+        if (!TypeIs(item, "rp")) continue;
         repeated *= std::max(std::min(Largest(item, "c"), kMaxRepeaterCopies), 1.0);
       }
     }
@@ -76,7 +82,8 @@ class Validator {
     }
   }
 
-  // The largest number anywhere under object[key], 0 if none.
+  // The largest value of the property object[key], static or keyframed, 0
+  // if none: every number under it but keyframe times and easing handles.
   static double Largest(const json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end()) return 0;
@@ -87,8 +94,12 @@ class Validator {
       pending.pop_back();
       if (v->is_number()) {
         largest = std::max(largest, std::fabs(v->get<double>()));
-      } else if (v->is_structured()) {
+      } else if (v->is_array()) {
         for (const json& child : *v) pending.push_back(&child);
+      } else if (v->is_object()) {
+        for (auto member = v->begin(); member != v->end(); ++member) {
+          if (member.key() != "t" && member.key() != "i" && member.key() != "o") pending.push_back(&member.value());
+        }
       }
     }
     return largest;
