@@ -116,8 +116,9 @@ BENCHMARK(BM_DirectRender)->Arg(1080) VXM_REPEAT;
 BENCHMARK(BM_ModuleByTime)->Arg(1080) VXM_REPEAT;
 BENCHMARK(BM_DirectRender)->Arg(240) VXM_REPEAT;
 BENCHMARK(BM_ModuleByTime)->Arg(240) VXM_REPEAT;
-BENCHMARK(BM_LottieRenderSync) VXM_REPEAT;
-BENCHMARK(BM_LottieByTime) VXM_REPEAT;
+// Two renders of about the same cost, compared closely: more repetitions.
+BENCHMARK(BM_LottieRenderSync) VXM_REPEAT->Repetitions(21);
+BENCHMARK(BM_LottieByTime) VXM_REPEAT->Repetitions(21);
 BENCHMARK(BM_ModuleCacheHit) VXM_REPEAT;
 
 }  // namespace
