@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Windows cross toolchain and wine from Debian's packages, and
 # fetches the Debian source packages the Windows build compiles itself
-# (Boost.Thread, pixman, cairo, libyuv), once, into the dependency cache.
+# (Boost.Thread, pixman, cairo, libyuv, rlottie), once, into the dependency
+# cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cache=${VXM_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/importer-vexel/windows}
@@ -12,7 +13,8 @@ sudo_cmd=""
 export DEBIAN_FRONTEND=noninteractive
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-          wine64 dpkg-dev libboost1.74-dev googletest nlohmann-json3-dev meson ninja-build pkg-config cmake)
+          wine64 dpkg-dev libboost1.74-dev googletest nlohmann-json3-dev meson ninja-build pkg-config cmake
+          rapidjson-dev libstb-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -64,4 +66,19 @@ for source in boost1.74 pixman cairo libyuv; do
     mv "${source}.unpack" "${source}"
   fi
 done
+# rlottie parses untrusted movies: unpack it with Debian's patches, which
+# carry its security fixes.
+if [ ! -d rlottie ]; then
+  if ! ls rlottie_*.dsc >/dev/null 2>&1; then
+    apt-get source -qq --download-only rlottie >/dev/null 2>&1 || true
+  fi
+  dsc=$(ls rlottie_*.dsc 2>/dev/null | head -1)
+  if [ -z "${dsc}" ]; then
+    echo "cannot fetch the source of rlottie" >&2
+    exit 1
+  fi
+  rm -rf rlottie.unpack
+  dpkg-source -q -x "${dsc}" rlottie.unpack >/dev/null
+  mv rlottie.unpack rlottie
+fi
 echo "${cache}"

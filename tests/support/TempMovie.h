@@ -11,11 +11,11 @@ namespace testsupport {
 
 class TempMovie {
  public:
-  explicit TempMovie(const std::string& text, const std::string& name = "movie") {
+  explicit TempMovie(const std::string& text, const std::string& name = "movie", const std::string& extension = ".vxm") {
     // Test programs run side by side: the names carry this process's own tag.
     static const unsigned tag = std::random_device()();
     static int counter = 0;
-    path = testing::TempDir() + "vxm_" + name + "_" + std::to_string(tag) + "_" + std::to_string(++counter) + ".vxm";
+    path = testing::TempDir() + "vxm_" + name + "_" + std::to_string(tag) + "_" + std::to_string(++counter) + extension;
     std::ofstream(path, std::ios::binary) << text;
   }
   ~TempMovie() { std::remove(path.c_str()); }

@@ -9,6 +9,7 @@
 #include "DrawCost.h"
 #include "File.h"
 #include "Json.h"
+#include "LottieMovie.h"
 
 namespace vexel {
 namespace {
@@ -329,7 +330,7 @@ LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
   std::string text;
   LoadResult result = ReadMovieFile(path, kMaxFileBytes, text);
   if (result.error != LoadError::kNone) return result;
-  result = ParseMovie(text, movie);
+  if (!LoadIfLottie(text, movie, result)) result = ParseMovie(text, movie);
   if (result.error != LoadError::kNone) result.message = path + ": " + result.message;
   return result;
 }

@@ -2,6 +2,7 @@
 // A loaded VXM movie: stage size, timing, background and shapes with their
 // keyframed placement.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct Shape {
   Keyframe At(std::int32_t frame) const;
 };
 
+struct LottieMovie;
+
 struct Movie {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -48,6 +51,7 @@ struct Movie {
   std::int32_t frameCount = 0;
   Colour background;
   std::vector<Shape> shapes;
+  std::shared_ptr<LottieMovie> lottie;  // a Lottie document, drawn by rlottie instead of the shapes
 };
 
 inline constexpr std::int32_t kMaxStageSize = 16384;

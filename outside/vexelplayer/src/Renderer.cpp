@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "LottieRenderer.h"
 #include "Player.h"
 
 namespace vexel {
@@ -62,6 +63,9 @@ void TraceShape(cairo_t* cr, const Shape& shape) {
 
 std::string DrawRegion(const Player& player, std::int32_t top, std::int32_t left, std::int32_t bottom,
                        std::int32_t right) {
+  if (player.movie.lottie && player.transparentBackground && DrawLottieDirectly(player, top, left, bottom, right)) {
+    return std::string();
+  }
   const VPBitmap& b = player.bitmap;
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(b.pixelData, CAIRO_FORMAT_ARGB32, b.width, b.height, b.rowBytes);
@@ -103,6 +107,7 @@ std::string DrawRegion(const Player& player, std::int32_t top, std::int32_t left
       std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * determinant * determinant))) / 2);
   cairo_matrix_t camera;
   cairo_matrix_init(&camera, c.m00, c.m01, c.m10, c.m11, c.m20, c.m21);
+  if (movie.lottie) DrawLottie(cr, player);
   for (std::size_t index = 0; index < movie.shapes.size(); ++index) {
     const Shape& shape = movie.shapes[index];
     const Keyframe k = shape.At(player.currentFrame);

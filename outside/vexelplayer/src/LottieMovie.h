@@ -1,0 +1,41 @@
+#pragma once
+// The engine's second dialect: a Lottie animation, validated here before
+// rlottie parses it, and played by rlottie.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Movie.h"
+
+namespace rlottie {
+class Animation;
+}
+
+namespace vexel {
+
+struct LottieMovie {
+  LottieMovie();
+  ~LottieMovie();
+  // rlottie numbers frames from ip itself: engine frame n is Lottie frame ip + n.
+  std::unique_ptr<rlottie::Animation> animation;
+  std::vector<std::uint32_t> scratch;  // rlottie clears what it renders into
+};
+
+inline constexpr int kMaxLottieNesting = 64;
+inline constexpr std::size_t kMaxLottieValues = 4000000;  // every JSON value of the document
+inline constexpr std::size_t kMaxLottieKeys = 128;       // members of one object
+inline constexpr std::size_t kMaxLottieLayers = 10000;
+inline constexpr double kMaxLottieMagnitude = 1e7;        // rlottie computes in float
+inline constexpr double kMaxRepeaterCopies = 1000;
+inline constexpr double kMaxRepeatedCopies = 100000;      // through nested repeaters
+inline constexpr double kMaxStarPoints = 1000;
+
+// Loads `text` into `movie` if it is a Lottie document (a JSON object with
+// "layers" and no "format"), answering true with the outcome in `result`:
+// stage size, frame rate, frame count (op - ip) and the animation, or why
+// the document is refused. Answers false, touching nothing, for anything
+// else, which is then read as VXM. Never throws.
+bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result);
+
+}  // namespace vexel

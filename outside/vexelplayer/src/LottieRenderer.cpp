@@ -1,0 +1,110 @@
+// rlottie renders the whole stage into a surface it clears first, scaled to
+// that surface. So the stage is rendered at the camera's scale into a scratch
+// surface, sharp at the size it is shown, and composited over the bitmap with
+// what remains of the camera: a translation, or a rotation and shear. Where
+// the bitmap is clear already and shows the stage as it is, rlottie renders
+// straight into it.
+#include "LottieRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <rlottie.h>
+
+#include "LottieMovie.h"
+
+namespace vexel {
+namespace {
+
+constexpr double kMaxScratchSide = 16384;
+constexpr double kMaxScratchPixels = double(1 << 24);
+constexpr double kSnap = 1.0 / 16;  // pixels of drift below which the remainder counts as exact
+
+struct Scratch {
+  int width = 1, height = 1;
+};
+
+// The scratch size that shows the stage at the camera's scale along each of
+// its axes, kept within memory for extreme cameras (which then stretch).
+Scratch ScratchFor(const Movie& movie, const Camera& c) {
+  double w = movie.width * std::hypot(c.m00, c.m01);
+  double h = movie.height * std::hypot(c.m10, c.m11);
+  const double shrink = std::min({1.0, kMaxScratchSide / std::max(w, 1.0), kMaxScratchSide / std::max(h, 1.0),
+                                  std::sqrt(kMaxScratchPixels / std::max(w * h, 1.0))});
+  w *= shrink;
+  h *= shrink;
+  return {int(std::clamp(std::lround(w), 1L, long(kMaxScratchSide))),
+          int(std::clamp(std::lround(h), 1L, long(kMaxScratchSide)))};
+}
+
+double Snapped(double value, double target, double extent) {
+  return std::fabs(value - target) * extent < kSnap ? target : value;
+}
+
+// Whether every pixel of the bitmap is transparent black, so that rlottie's
+// own clearing loses nothing of it.
+bool Cleared(const VPBitmap& b) {
+  for (std::int32_t y = 0; y < b.height; ++y) {
+    // A row is clear when its first pixel is 0 and every pixel equals the next.
+    const std::uint8_t* row = b.pixelData + std::ptrdiff_t(y) * b.rowBytes;
+    const std::uint32_t zero = 0;
+    if (std::memcmp(row, &zero, 4) != 0 || std::memcmp(row, row + 4, std::size_t(b.width - 1) * 4) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DrawLottieDirectly(const Player& player, std::int32_t top, std::int32_t left, std::int32_t bottom,
+                        std::int32_t right) {
+  const Movie& movie = player.movie;
+  const VPBitmap& b = player.bitmap;
+  const Camera& c = player.camera;
+  // Only where the bitmap shows the stage pixel for pixel, all of it.
+  const bool oneToOne = b.width == movie.width && b.height == movie.height &&
+                        Snapped(c.m00, 1, b.width) == 1 && Snapped(c.m11, 1, b.height) == 1 &&
+                        Snapped(c.m01, 0, b.width) == 0 && Snapped(c.m10, 0, b.height) == 0 &&
+                        std::fabs(c.m20) < kSnap && std::fabs(c.m21) < kSnap;
+  if (!oneToOne || top != 0 || left != 0 || bottom != b.height || right != b.width || !Cleared(b)) return false;
+  rlottie::Surface surface(reinterpret_cast<std::uint32_t*>(b.pixelData), std::size_t(b.width), std::size_t(b.height),
+                           std::size_t(b.rowBytes));
+  movie.lottie->animation->renderSync(std::size_t(player.currentFrame), surface, false);
+  return true;
+}
+
+void DrawLottie(cairo_t* cr, const Player& player) {
+  const Movie& movie = player.movie;
+  LottieMovie& lottie = *movie.lottie;
+  const Camera& c = player.camera;
+  const Scratch s = ScratchFor(movie, c);
+  lottie.scratch.resize(std::size_t(s.width) * std::size_t(s.height));
+  rlottie::Surface surface(lottie.scratch.data(), std::size_t(s.width), std::size_t(s.height), std::size_t(s.width) * 4);
+  lottie.animation->renderSync(std::size_t(player.currentFrame), surface, false);
+
+  // Scratch pixels to bitmap pixels: undo the scratch's scale, then the camera.
+  const double kx = double(s.width) / movie.width, ky = double(s.height) / movie.height;
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, Snapped(c.m00 / kx, std::round(c.m00 / kx), s.width),
+                    Snapped(c.m01 / kx, 0, s.width), Snapped(c.m10 / ky, 0, s.height),
+                    Snapped(c.m11 / ky, std::round(c.m11 / ky), s.height), c.m20, c.m21);
+  const bool exact = std::fabs(m.xx) == 1 && m.yx == 0 && m.xy == 0 && std::fabs(m.yy) == 1 &&
+                     Snapped(m.x0, std::round(m.x0), 1) == std::round(m.x0) &&
+                     Snapped(m.y0, std::round(m.y0), 1) == std::round(m.y0);
+  if (exact) {
+    m.x0 = std::round(m.x0);
+    m.y0 = std::round(m.y0);
+  }
+  cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(lottie.scratch.data()),
+                                                                CAIRO_FORMAT_ARGB32, s.width, s.height, s.width * 4);
+  cairo_save(cr);
+  cairo_transform(cr, &m);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(source);
+}
+
+}  // namespace vexel

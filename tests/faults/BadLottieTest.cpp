@@ -1,0 +1,112 @@
+// Bad Lottie documents: each is refused before rlottie draws anything, with
+// the loader's code (the module answers 5) and a readable message.
+#include <string>
+
+#include "e2e/ModuleFixture.h"
+#include "support/LottieMovies.h"
+
+namespace {
+
+using namespace e2e;
+using testsupport::MovingSquareLottie;
+
+class BadLottie : public Module {};
+
+// A document whose header members are `header` and whose layers are `layers`.
+std::string Document(const std::string& header, const std::string& layers = "[]") {
+  return "{" + header + R"(,"layers":)" + layers + "}";
+}
+const std::string kHeader = R"("v":"5.7.4","fr":25,"ip":0,"op":50,"w":64,"h":48)";
+
+// `copies` of `unit` joined by commas.
+std::string Repeat(const std::string& unit, std::size_t copies) {
+  std::string all;
+  all.reserve(copies * (unit.size() + 1));
+  for (std::size_t i = 0; i < copies; ++i) all += (i ? "," : "") + unit;
+  return all;
+}
+
+// A shape layer holding one item, e.g. a repeater or a star.
+std::string LayerWith(const std::string& item) {
+  return R"([{"ty":4,"ind":1,"ip":0,"op":50,"st":0,"ks":{},"shapes":[{"ty":"gr","it":[)" + item + "]}]}]";
+}
+
+TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
+  const std::string good = MovingSquareLottie();
+  struct Case {
+    const char* name;
+    std::string text;
+    std::int32_t code;    // the engine's load error
+    const char* message;  // what the message starts with after the path
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() / 2), 12, "not JSON"},
+      {"truncated after the header", "{" + kHeader + R"(,"layers":[)", 12, "not JSON"},
+      {"version a number", Document(R"("v":5,"fr":25,"ip":0,"op":50,"w":64,"h":48)"), 12, "Lottie: "},
+      {"width a string", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":"64","h":48)"), 12, "Lottie: "},
+      {"fractional height", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":64,"h":48.5)"), 12, "Lottie: "},
+      {"rate a string", Document(R"("v":"5","fr":"25","ip":0,"op":50,"w":64,"h":48)"), 12, "Lottie: "},
+      {"layers an object", Document(kHeader, "{}"), 12, "Lottie: "},
+      {"no op", Document(R"("v":"5","fr":25,"ip":0,"w":64,"h":48)"), 12, "Lottie: "},
+      {"ip equal to op", Document(R"("v":"5","fr":25,"ip":50,"op":50,"w":64,"h":48)"), 14, "Lottie: "},
+      {"ip after op", Document(R"("v":"5","fr":25,"ip":60,"op":10,"w":64,"h":48)"), 14, "Lottie: "},
+      {"less than a frame", Document(R"("v":"5","fr":25,"ip":0.2,"op":0.7,"w":64,"h":48)"), 14, "Lottie: "},
+      {"zero width", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":0,"h":48)"), 14, "Lottie: "},
+      {"negative height", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":64,"h":-48)"), 14, "Lottie: "},
+      {"huge width", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":100000,"h":48)"), 14, "Lottie: "},
+      {"stage area over the limit", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":8192,"h":4097)"), 14, "pixels is larger than the limit"},
+      {"zero rate", Document(R"("v":"5","fr":0,"ip":0,"op":50,"w":64,"h":48)"), 14, "Lottie: "},
+      {"huge rate", Document(R"("v":"5","fr":1e6,"ip":0,"op":50,"w":64,"h":48)"), 14, "Lottie: "},
+      // The parser itself refuses numbers beyond a double's range.
+      {"infinite rate", Document(R"("v":"5","fr":1e999,"ip":0,"op":50,"w":64,"h":48)"), 12, "not JSON"},
+      {"infinite op", Document(R"("v":"5","fr":25,"ip":0,"op":-1e999,"w":64,"h":48)"), 12, "not JSON"},
+      {"huge frame count", Document(R"("v":"5","fr":25,"ip":0,"op":2e7,"w":64,"h":48)"), 14, "Lottie: "},
+      {"infinite position", Document(kHeader, LayerWith(R"({"ty":"rc","s":{"a":0,"k":[10,10]},"p":{"a":0,"k":[1e999,0]}})")), 12, "not JSON"},
+      {"huge position", Document(kHeader, LayerWith(R"({"ty":"rc","s":{"a":0,"k":[10,10]},"p":{"a":0,"k":[3e38,0]}})")), 14, "Lottie: "},
+      {"deep nesting", Document(kHeader, "[" + std::string(100, '[') + std::string(100, ']') + "]"), 12, "Lottie: "},
+      {"deep nesting of objects", Document(kHeader, "[" + [] {
+         std::string nested;
+         for (int i = 0; i < 80; ++i) nested += R"({"a":)";
+         return nested + "1" + std::string(80, '}');
+       }() + "]"), 12, "Lottie: "},
+      {"a repeater of a million copies", Document(kHeader, LayerWith(R"({"ty":"rp","c":{"a":0,"k":1000000}})")), 14, "Lottie: "},
+      {"repeaters nested past the total", Document(kHeader, LayerWith(R"({"ty":"gr","it":[{"ty":"gr","it":[{"ty":"rp","c":{"a":0,"k":900}}]},{"ty":"rp","c":{"a":0,"k":900}}]})")), 14, "Lottie: "},
+      {"a keyframed repeater of a million copies", Document(kHeader, LayerWith(R"({"ty":"rp","c":{"a":1,"k":[{"t":0,"s":[3]},{"t":40,"s":[1e6]}]}})")), 14, "Lottie: "},
+      {"a star of a million points", Document(kHeader, LayerWith(R"({"ty":"sr","pt":{"a":0,"k":1000000}})")), 14, "Lottie: "},
+      {"20000 layers", Document(kHeader, "[" + Repeat(R"({"ty":3,"ks":{}})", 20000) + "]"), 14, "Lottie: "},
+      {"an object of 200 members", Document(kHeader + "," + [] {
+         std::string members;
+         for (int i = 0; i < 200; ++i) members += (i ? "," : "") + ("\"m" + std::to_string(i) + "\":0");
+         return "\"meta\":{" + members + "}";
+       }()), 14, "Lottie: "},
+      {"an image from an outside file", "{" + kHeader + R"(,"assets":[{"id":"i","w":8,"h":8,"u":"/etc/","p":"passwd","e":0}],"layers":[]})", 12, "Lottie: "},
+      {"text that is not UTF-8", Document(kHeader + ",\"nm\":\"\xff\xfe\""), 12, "not JSON"},
+      {"layers rlottie cannot read", Document(kHeader, R"([{"ty":"x"}])"), 12, "Lottie: "},
+  };
+  for (const auto& c : cases) {
+    TempMovie movie(c.text, "bad_lottie");
+    host::HostFile file(*host, movie.Path(), 1);
+    vexel::control::ClearJournal();
+    EXPECT_EQ(file.Open(), 5) << c.name;
+    EXPECT_EQ(file.Instance(), nullptr) << c.name;
+    const auto loads = vexel::control::Calls("VPW_LoadMovie");
+    ASSERT_EQ(loads.size(), 1u) << c.name;
+    EXPECT_EQ(loads[0].result, c.code) << c.name << ": " << vexel::control::LastError();
+    const std::string error = vexel::control::LastError();
+    EXPECT_NE(error.find(movie.Path() + ": " + c.message), std::string::npos) << c.name << ": " << error;
+    EXPECT_TRUE(vexel::control::Calls("VPW_DrawScreen").empty()) << c.name;
+    EXPECT_EQ(vexel::control::LivePlayers(), 0) << c.name;
+  }
+  std::printf("bad input: %zu bad Lottie documents tried\n", sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(BadLottie, TheCheckerReportsWhatIsWrongAndWhere) {
+  TempMovie movie(Document(kHeader, LayerWith(R"({"ty":"rc","s":{"a":0,"k":[10,10]},"p":{"a":0,"k":[0,-3e8]}})")));
+  const auto found = vexel::control::CheckMovie(movie.Path());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].code, 14);
+  EXPECT_NE(found[0].message.find("beyond +-1e7 (at /layers/0/shapes/0/it/0/p/k/1)"), std::string::npos) << found[0].message;
+  TempMovie good(MovingSquareLottie());
+  EXPECT_TRUE(vexel::control::CheckMovie(good.Path()).empty());
+}
+
+}  // namespace
