@@ -235,6 +235,20 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
   }
 }
 
+// A Lottie document plays through the same producer, named by the service
+// since the loader maps only the module's extension to it.
+TEST_F(Melted, PlaysLottieDocumentsThroughTheSameProducer) {
+  const std::string nested = kSamples + "/nested.json";  // 400 x 300, 60 frames at 29.97 per second
+  std::string output;
+  const std::vector<Frame> frames = RenderRaw(Quoted("vxm:" + nested) + " in=20 out=24", 400, 300, "", "", &output);
+  ASSERT_EQ(frames.size(), 5u) << output;
+  Reference reference;
+  host::HostFile& file = reference.Open(nested);
+  ASSERT_EQ(file.Clip().FrameCount(), 60);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(frames[std::size_t(i)] == reference.At(file, 20 + i)) << "frame " << 20 + i;
+  EXPECT_FALSE(frames[0] == frames[4]);  // the animation moves
+}
+
 // Four times the movie's size: the engine draws at that size, so an edge is
 // one step from clear to covered where a scaled-up frame ramps over pixels.
 TEST_F(Melted, DrawsLargerProfilesSharp) {
