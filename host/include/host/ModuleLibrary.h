@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/hostrecords/StdParms.h"
+
 namespace host {
 
-using ImportEntryFunc = std::int32_t (*)(std::int32_t selector, void* stdParms, void* param1, void* param2);
+// Exactly the exported function's type: a call through any other is undefined.
+using ImportEntryFunc = std::int32_t (*)(std::int32_t selector, imStdParms* stdParms, void* param1, void* param2);
 
 class ModuleLibrary {
  public:
@@ -17,7 +20,7 @@ class ModuleLibrary {
   ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
   std::int32_t Call(std::int32_t selector, void* stdParms, void* param1, void* param2) const {
-    return entry(selector, stdParms, param1, param2);
+    return entry(selector, static_cast<imStdParms*>(stdParms), param1, param2);
   }
   const std::string& Path() const { return path; }
 
