@@ -118,6 +118,8 @@ wineprefix="${cache}/../wineprefix"
 # Its exit status says little; the prefix's registry file says it worked.
 if [ ! -f "${wineprefix}/system.reg" ]; then
   WINEDEBUG=-all WINEPREFIX="${wineprefix}" /usr/lib/wine/wine64 wineboot -i >>"${log}" 2>&1 || true
+  # The registry files are written when the wine server ends.
+  WINEPREFIX="${wineprefix}" /usr/lib/wine/wineserver -w >>"${log}" 2>&1 || true
   if [ ! -f "${wineprefix}/system.reg" ]; then
     tail -40 "${log}" >&2
     echo "failed: wine made no prefix in ${wineprefix}" >&2
