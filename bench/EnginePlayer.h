@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "VexelPlayer.h"
+#include "platform/VexelPlayer.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
 namespace bench {

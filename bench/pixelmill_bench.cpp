@@ -5,7 +5,7 @@
 
 #include "BenchRatios.h"
 #include "EnginePlayer.h"
-#include "PixelMill.h"
+#include "platform/PixelMill.h"
 
 namespace {
 

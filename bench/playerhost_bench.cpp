@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "BenchRatios.h"
-#include "PixelMill.h"
+#include "platform/PixelMill.h"
 #include "executor/MarshalledCalls.h"
 #include "executor/SingleThreadExecutor.h"
 #include "playerhost/KinetraHostApp.h"

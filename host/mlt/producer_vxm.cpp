@@ -12,7 +12,7 @@
 
 #include "ClipTiming.h"
 #include "SharedModule.h"
-#include "dispatch/ResultCodes.h"
+#include "platform/ResultCodes.h"
 #include "host/StraightAlpha.h"
 
 namespace vxmmlt {

@@ -24,7 +24,7 @@
 
 #include "dispatch/AlertSuppression.h"
 #include "dispatch/AlertTexts.h"
-#include "dispatch/ResultCodes.h"
+#include "platform/ResultCodes.h"
 #include "kiln/Alerts.h"
 #include "kiln/Module.h"
 #include "platform/hostrecords/FileRecords.h"

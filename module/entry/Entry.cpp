@@ -3,7 +3,7 @@
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
 
-#include "dispatch/ResultCodes.h"
+#include "platform/ResultCodes.h"
 #include "importer/ImporterVexel.h"
 #include "marrow/config/ErrorManager.h"
 

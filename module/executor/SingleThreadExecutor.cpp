@@ -5,8 +5,8 @@
 #include <boost/bind/bind.hpp>
 #include <boost/thread/lock_guard.hpp>
 
-#include "dispatch/ResultCodes.h"
-#include "importer/IVException.h"
+#include "platform/ResultCodes.h"
+#include "common/IVException.h"
 #include "marrow/threads/NamedThread.h"
 
 namespace ImporterVexel {

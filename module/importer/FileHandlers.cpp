@@ -7,7 +7,7 @@
 #include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"
 #include "kiln/StringConversion.h"
-#include "importer/Truncation.h"
+#include "common/Truncation.h"
 
 namespace ImporterVexel {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "dispatch/TsImportModule.h"
-#include "importer/IVException.h"
+#include "common/IVException.h"
 #include "kiln/File.h"
 #include "platform/hostrecords/Suites.h"
 #include "playerhost/KinetraHostApp.h"

@@ -1,5 +1,5 @@
 // Initialise and shut down: the player engine and the executor's worker.
-#include "VexelPlayer.h"
+#include "platform/VexelPlayer.h"
 #include "executor/SingleThreadExecutor.h"
 #include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"

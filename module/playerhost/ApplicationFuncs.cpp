@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/ProcessHeap.h"
+#include "playerhost/ProcessHeap.h"
 #include "playerhost/KinetraHostAppXp.h"
 
 namespace ImporterVexel {

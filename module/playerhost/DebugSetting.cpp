@@ -1,7 +1,7 @@
 #include "playerhost/DebugSetting.h"
 
-#include "dispatch/ResultCodes.h"
-#include "importer/IVException.h"
+#include "platform/ResultCodes.h"
+#include "common/IVException.h"
 #include "marrow/UTF16StringStream.h"
 #include "marrow/utility/UTFConversion.h"
 

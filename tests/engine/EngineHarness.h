@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "VexelPlayer.h"
+#include "platform/VexelPlayer.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
 namespace engine_test {

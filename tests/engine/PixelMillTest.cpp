@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "PixelMill.h"
+#include "platform/PixelMill.h"
 
 namespace {
 

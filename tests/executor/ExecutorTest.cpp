@@ -10,7 +10,7 @@
 
 #include "FailingAllocation.h"
 #include "executor/SingleThreadExecutor.h"
-#include "importer/IVException.h"
+#include "common/IVException.h"
 #include "marrow/threads/NamedThread.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "importer/IVException.h"
+#include "common/IVException.h"
 #include "marrow/debug/DebugDatabase.h"
 #include "playerhost/BitmapGeometry.h"
 #include "playerhost/KinetraHostApp.h"

@@ -3,7 +3,7 @@
 #include "PlayerHostFixture.h"
 #include "playerhost/Camera.h"
 #include "playerhost/DebugSetting.h"
-#include "importer/Truncation.h"
+#include "common/Truncation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // vxm probe: the module's resources and its answers to a few selectors.
 #include <cstdio>
 
-#include "dispatch/ResultCodes.h"
+#include "platform/ResultCodes.h"
 #include "host/ImporterHost.h"
 #include "vxm/Commands.h"
 
