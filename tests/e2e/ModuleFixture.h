@@ -14,7 +14,7 @@
 
 namespace e2e {
 
-using testsupport::Dest;
+using testsupport::Picture;
 using testsupport::SetForceMemError;
 using testsupport::SquareMismatches;
 using testsupport::TempMovie;

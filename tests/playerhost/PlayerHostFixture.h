@@ -69,7 +69,7 @@ class Engine : public testing::Test {
   std::vector<std::unique_ptr<testsupport::TempMovie>> movies;
 };
 
-using testsupport::Dest;
+using testsupport::Picture;
 using testsupport::kRed;
 using testsupport::SquareMismatches;
 
