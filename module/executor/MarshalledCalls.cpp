@@ -3,9 +3,9 @@
 #include <boost/bind/bind.hpp>
 #include <boost/ref.hpp>
 
-#include "platform/ResultCodes.h"
-#include "executor/SingleThreadExecutor.h"
 #include "common/IVException.h"
+#include "executor/SingleThreadExecutor.h"
+#include "platform/ResultCodes.h"
 
 namespace ImporterVexel {
 namespace {

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "dispatch/TsImportModule.h"
 #include "common/IVException.h"
+#include "dispatch/TsImportModule.h"
 #include "kiln/File.h"
 #include "platform/hostrecords/Suites.h"
 #include "playerhost/KinetraHostApp.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "playerhost/ProcessHeap.h"
 #include "playerhost/KinetraHostAppXp.h"
+#include "playerhost/ProcessHeap.h"
 
 namespace ImporterVexel {
 

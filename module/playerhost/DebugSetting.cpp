@@ -1,9 +1,9 @@
 #include "playerhost/DebugSetting.h"
 
-#include "platform/ResultCodes.h"
 #include "common/IVException.h"
 #include "marrow/UTF16StringStream.h"
 #include "marrow/utility/UTFConversion.h"
+#include "platform/ResultCodes.h"
 
 namespace ImporterVexel {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "common/IVException.h"
 #include "marrow/debug/DebugDatabase.h"
 #include "playerhost/BitmapGeometry.h"
 #include "playerhost/KinetraHostApp.h"
 #include "support/DebugSettings.h"
 #include "support/Pictures.h"
 #include "support/TempMovie.h"
+#include "support/ThrownCode.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
 namespace playerhost_test {
@@ -31,16 +31,7 @@ class CountingHost : public ImporterVexel::KinetraHostApp {
   std::int64_t lastBytes = -1;
 };
 
-// The code of the IVException that `call` throws, or 0.
-template <typename Call>
-std::int32_t CodeOf(Call&& call) {
-  try {
-    call();
-    return 0;
-  } catch (const ImporterVexel::IVException& e) {
-    return e.Code();
-  }
-}
+using testsupport::CodeOf;
 
 class Engine : public testing::Test {
  protected:

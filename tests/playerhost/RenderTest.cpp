@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "PlayerHostFixture.h"
+#include "common/Truncation.h"
 #include "playerhost/Camera.h"
 #include "playerhost/DebugSetting.h"
-#include "common/Truncation.h"
 
 namespace {
 
