@@ -46,7 +46,7 @@ TEST_F(Delivery, AMovieWithoutFramesDeliversFrameZero) {
   host::HostFile& file = OpenSquare(40, 30, 0);
   TPixHandle frame = nullptr;
   EXPECT_EQ(file.RenderByTime(500, 40, 30, frame), 0);
-  EXPECT_TRUE(Gotos().empty());  // already on frame 0
+  EXPECT_TRUE(testsupport::GotoFrames().empty());  // already on frame 0
   suites->Release(frame);
 }
 

@@ -100,8 +100,8 @@ std::int32_t FrameShownAt(host::HostFile& file, host::HostSuites& suites, std::i
   TPixHandle frame = nullptr;
   if (file.RenderByTime(time, 4, 4, frame) != 0) return -1;
   suites.Release(frame);
-  const auto gotos = vexel::control::Calls("VPW_GotoFrame");
-  if (!gotos.empty()) shown = std::int32_t(gotos.back().args[0]);
+  const auto gotos = testsupport::GotoFrames();
+  if (!gotos.empty()) shown = std::int32_t(gotos.back());
   return shown;
 }
 

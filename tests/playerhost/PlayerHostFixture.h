@@ -10,6 +10,7 @@
 #include "playerhost/BitmapGeometry.h"
 #include "playerhost/KinetraHostApp.h"
 #include "support/DebugSettings.h"
+#include "support/GotoJournal.h"
 #include "support/Pictures.h"
 #include "support/TempMovie.h"
 #include "support/ThrownCode.h"
@@ -32,6 +33,7 @@ class CountingHost : public ImporterVexel::KinetraHostApp {
 };
 
 using testsupport::CodeOf;
+using testsupport::GotoFrames;
 
 class Engine : public testing::Test {
  protected:
@@ -51,11 +53,6 @@ class Engine : public testing::Test {
     movies.push_back(std::make_unique<testsupport::TempMovie>(testsupport::MovingSquareMovie(width, height)));
     std::int32_t w = 0, h = 0, third = 0, fourth = 0;
     host.OpenMovie(0, movies.back()->Path().c_str(), w, h, third, fourth);
-  }
-  std::vector<std::int64_t> GotoArgs() const {
-    std::vector<std::int64_t> frames;
-    for (const auto& call : vexel::control::Calls("VPW_GotoFrame")) frames.push_back(call.args[0]);
-    return frames;
   }
   std::vector<std::unique_ptr<testsupport::TempMovie>> movies;
 };

@@ -47,10 +47,10 @@ TEST_F(Render, NoGoToForTheFrameAlreadyShown) {
   Open();
   Picture d(40, 30);
   host.RenderFrame(0, d.Bytes(), d.rowBytes, d.width, d.height, false);
-  EXPECT_TRUE(GotoArgs().empty());
+  EXPECT_TRUE(GotoFrames().empty());
   host.RenderFrame(4, d.Bytes(), d.rowBytes, d.width, d.height, false);
   host.RenderFrame(4, d.Bytes(), d.rowBytes, d.width, d.height, false);
-  EXPECT_EQ(GotoArgs(), std::vector<std::int64_t>{4});
+  EXPECT_EQ(GotoFrames(), std::vector<std::int64_t>{4});
   vexel::control::FailCall("VPW_GotoFrame");
   EXPECT_EQ(CodeOf([&] { host.RenderFrame(6, d.Bytes(), d.rowBytes, d.width, d.height, false); }), 5);
 }
@@ -204,7 +204,7 @@ TEST_F(Render, TransformGoesToTheFrameAfterTheCameraAndEndsOnItsNeighbour) {
     host.RenderFrame(c.from, d.Bytes(), 40, 10, 10, false);
     vexel::control::ClearJournal();
     host.RenderFrameWithTransform(c.frame, d.Bytes(), d.rowBytes, kIdentity, rect);
-    EXPECT_EQ(GotoArgs(), c.gotos) << c.from << " -> " << c.frame;
+    EXPECT_EQ(GotoFrames(), c.gotos) << c.from << " -> " << c.frame;
     EXPECT_EQ(VPW_CurrentFrame(const_cast<VPP*>(&host.Player())), c.gotos.back());
   }
 }
