@@ -5,7 +5,7 @@
 
 #include "BenchRatios.h"
 #include "EnginePlayer.h"
-#include "PixelMill.h"
+#include "platform/PixelMill.h"
 
 namespace {
 
@@ -53,10 +53,10 @@ void BM_EngineDrawLarge(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  std::uint8_t* pixels = reinterpret_cast<std::uint8_t*>(player.pixels.data());
+  testsupport::Picture& bitmap = player.bitmap;
   int frame = 0;
   for (auto _ : state) {
-    PM_FillWithTransparentBlack(pixels, kRowBytes, kWidth, kHeight, 4);
+    PM_FillWithTransparentBlack(bitmap.Bytes(), bitmap.rowBytes, bitmap.width, bitmap.height, 4);
     player.Draw(frame++ % 60);
   }
 }

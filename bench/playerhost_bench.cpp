@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "BenchRatios.h"
-#include "PixelMill.h"
 #include "executor/MarshalledCalls.h"
 #include "executor/SingleThreadExecutor.h"
+#include "platform/PixelMill.h"
 #include "playerhost/KinetraHostApp.h"
 
 namespace {

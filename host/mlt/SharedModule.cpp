@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "dispatch/ResultCodes.h"
+#include "platform/ResultCodes.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
 namespace vxmmlt {

@@ -12,8 +12,8 @@
 
 #include "ClipTiming.h"
 #include "SharedModule.h"
-#include "dispatch/ResultCodes.h"
 #include "host/StraightAlpha.h"
+#include "platform/ResultCodes.h"
 
 namespace vxmmlt {
 namespace {

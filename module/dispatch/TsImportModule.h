@@ -24,9 +24,9 @@
 
 #include "dispatch/AlertSuppression.h"
 #include "dispatch/AlertTexts.h"
-#include "dispatch/ResultCodes.h"
 #include "kiln/Alerts.h"
 #include "kiln/Module.h"
+#include "platform/ResultCodes.h"
 #include "platform/hostrecords/FileRecords.h"
 #include "platform/hostrecords/FormatRecords.h"
 #include "platform/hostrecords/InitRecord.h"

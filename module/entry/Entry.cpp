@@ -3,9 +3,9 @@
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
 
-#include "dispatch/ResultCodes.h"
 #include "importer/ImporterVexel.h"
 #include "marrow/config/ErrorManager.h"
+#include "platform/ResultCodes.h"
 
 namespace ImporterVexel {
 

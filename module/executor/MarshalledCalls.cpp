@@ -3,9 +3,9 @@
 #include <boost/bind/bind.hpp>
 #include <boost/ref.hpp>
 
-#include "dispatch/ResultCodes.h"
+#include "common/IVException.h"
 #include "executor/SingleThreadExecutor.h"
-#include "importer/IVException.h"
+#include "platform/ResultCodes.h"
 
 namespace ImporterVexel {
 namespace {

@@ -5,9 +5,9 @@
 #include <boost/bind/bind.hpp>
 #include <boost/thread/lock_guard.hpp>
 
-#include "dispatch/ResultCodes.h"
-#include "importer/IVException.h"
+#include "common/IVException.h"
 #include "marrow/threads/NamedThread.h"
+#include "platform/ResultCodes.h"
 
 namespace ImporterVexel {
 

@@ -4,7 +4,7 @@
 // exceptions travel on to the dispatcher's guard.
 #include <cstdint>
 
-#include "importer/IVException.h"
+#include "common/IVException.h"
 
 namespace ImporterVexel {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/Truncation.h"
 #include "executor/MarshalledCalls.h"
 #include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"
 #include "kiln/StringConversion.h"
-#include "importer/Truncation.h"
 
 namespace ImporterVexel {
 namespace {

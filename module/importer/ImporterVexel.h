@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/IVException.h"
 #include "dispatch/TsImportModule.h"
-#include "importer/IVException.h"
 #include "kiln/File.h"
 #include "platform/hostrecords/Suites.h"
 #include "playerhost/KinetraHostApp.h"

@@ -1,8 +1,8 @@
 // Initialise and shut down: the player engine and the executor's worker.
-#include "VexelPlayer.h"
 #include "executor/SingleThreadExecutor.h"
 #include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"
+#include "platform/VexelPlayer.h"
 
 namespace ImporterVexel {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/ProcessHeap.h"
 #include "playerhost/KinetraHostAppXp.h"
+#include "playerhost/ProcessHeap.h"
 
 namespace ImporterVexel {
 
@@ -22,25 +22,28 @@ KinetraHostAppXp* HostOf(VPP* player) { return static_cast<KinetraHostAppXp*>(pl
 
 void FillApplicationFuncs() {
   std::memset(&applicationFuncs, 0, sizeof applicationFuncs);
+  // The named entries carry the calls the engine makes with arguments; the
+  // numbered ones answer a constant or nothing.
   VPCallback* e = applicationFuncs.entries;
-  e[0] = Entry(&CallbackReturnTrue);
-  e[1] = Entry(&CallbackAllocate);
-  e[2] = Entry(&CallbackFree);
-  e[3] = Entry(&CallbackScreenSize);
+  e[kVPEntryHostReady] = Entry(&CallbackReturnTrue);
+  e[kVPEntryAllocate] = Entry(&CallbackAllocate);
+  e[kVPEntryFree] = Entry(&CallbackFree);
+  e[kVPEntryScreenSize] = Entry(&CallbackScreenSize);
   for (int i = 4; i <= 8; ++i) e[i] = Entry(&CallbackReturnZero);
-  e[9] = Entry(&CallbackForwardA);
-  e[10] = Entry(&CallbackForwardB);
+  e[kVPEntryForwardA] = Entry(&CallbackForwardA);
+  e[kVPEntryForwardB] = Entry(&CallbackForwardB);
   e[11] = e[12] = Entry(&CallbackReturnZero);
   e[13] = Entry(&CallbackReturnTrue);
   for (int i = 14; i <= 20; ++i) e[i] = Entry(&CallbackReturnZero);
-  e[21] = Entry(&CallbackClearThird);
+  e[kVPEntryClearThird] = Entry(&CallbackClearThird);
   e[22] = Entry(&CallbackDoNothing);
   e[23] = Entry(&CallbackReturnZero);
-  e[24] = Entry(&CallbackClearSecond);
+  e[kVPEntryClearSecond] = Entry(&CallbackClearSecond);
   e[25] = e[26] = Entry(&CallbackReturnFalse);
   e[27] = e[28] = Entry(&CallbackDoNothing);
   for (int i = 29; i <= 36; ++i) e[i] = Entry(&CallbackReturnZero);
   e[37] = e[38] = Entry(&CallbackDoNothing);
+  static_assert(kVPEntryCount == 39, "every entry is filled above");
 }
 
 bool CallbackReturnTrue() { return true; }

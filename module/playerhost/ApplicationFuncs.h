@@ -2,7 +2,7 @@
 // The host callback table every player receives, and its callbacks.
 #include <cstdint>
 
-#include "VexelPlayer.h"
+#include "platform/VexelPlayer.h"
 
 namespace ImporterVexel {
 

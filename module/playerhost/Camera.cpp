@@ -1,6 +1,6 @@
 #include "playerhost/Camera.h"
 
-#include "importer/Truncation.h"
+#include "common/Truncation.h"
 
 namespace ImporterVexel {
 

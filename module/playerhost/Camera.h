@@ -2,7 +2,7 @@
 // Composing the caller's transform and handing it to the engine as a camera.
 #include <cstdint>
 
-#include "VexelPlayer.h"
+#include "platform/VexelPlayer.h"
 
 namespace ImporterVexel {
 

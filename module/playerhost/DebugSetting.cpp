@@ -1,9 +1,9 @@
 #include "playerhost/DebugSetting.h"
 
-#include "dispatch/ResultCodes.h"
-#include "importer/IVException.h"
+#include "common/IVException.h"
 #include "marrow/UTF16StringStream.h"
 #include "marrow/utility/UTFConversion.h"
+#include "platform/ResultCodes.h"
 
 namespace ImporterVexel {
 

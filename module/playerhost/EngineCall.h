@@ -1,8 +1,8 @@
 #pragma once
 // Engine results the player host examines: anything but 0 throws code 5.
-#include "VexelPlayer.h"
-#include "dispatch/ResultCodes.h"
-#include "importer/IVException.h"
+#include "common/IVException.h"
+#include "platform/ResultCodes.h"
+#include "platform/VexelPlayer.h"
 
 namespace ImporterVexel {
 

@@ -29,16 +29,7 @@ std::intptr_t KinetraHostApp::PlatformCallbackB(std::intptr_t, std::intptr_t) {
 }
 
 void KinetraHostApp::DescribeBitmap() {
-  bitmap = VPBitmap{};
-  bitmap.kind = 0;
-  bitmap.origin = 0;
-  bitmap.pixelData = pixels;
-  bitmap.width = width;
-  bitmap.height = height;
-  bitmap.bitsPerPixel = 32;
-  bitmap.rowBytes = static_cast<std::int32_t>(RowBytesFor(width));
-  bitmap.topDown = 1;
-  bitmap.bitsPerComponent = 8;
+  bitmap = BitmapDescriptor(pixels, width, height);
   Check(VPW_SetBitmap(&player, &bitmap));
 }
 

@@ -4,7 +4,7 @@
 // constructor and destructor runs on the executor's worker thread.
 #include <cstdint>
 
-#include "VexelPlayer.h"
+#include "platform/VexelPlayer.h"
 #include "platform/WindowsTypes.h"
 
 namespace ImporterVexel {

@@ -1,5 +1,5 @@
 // Rendering a frame into a caller's buffer, plainly or through a transform.
-#include "PixelMill.h"
+#include "platform/PixelMill.h"
 #include "playerhost/BitmapGeometry.h"
 #include "playerhost/Camera.h"
 #include "playerhost/DebugSetting.h"

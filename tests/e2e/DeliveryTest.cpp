@@ -46,7 +46,7 @@ TEST_F(Delivery, AMovieWithoutFramesDeliversFrameZero) {
   host::HostFile& file = OpenSquare(40, 30, 0);
   TPixHandle frame = nullptr;
   EXPECT_EQ(file.RenderByTime(500, 40, 30, frame), 0);
-  EXPECT_TRUE(Gotos().empty());  // already on frame 0
+  EXPECT_TRUE(testsupport::GotoFrames().empty());  // already on frame 0
   suites->Release(frame);
 }
 
@@ -57,7 +57,7 @@ TEST_F(Delivery, FramesByTimeMatchTheMovie) {
     ASSERT_EQ(file.RenderByTime(f * 12, 40, 30, frame), 0);
     host::TPix* tpix = host::HostSuites::Of(frame);
     EXPECT_EQ(tpix->pixelFormat, 0x61726762u);
-    const auto d = testsupport::Dest::Copy(tpix->Pixels(), 40, 30, tpix->rowBytes);
+    const auto d = testsupport::Picture::Copy(tpix->Pixels(), 40, 30, tpix->rowBytes);
     EXPECT_EQ(SquareMismatches(d, 2.0 * f, 5, 2.0 * f + 10, 15), 0) << f;
     suites->Release(frame);
   }
@@ -86,11 +86,11 @@ TEST_F(Delivery, ASquareOnWholePixelsHasExactEdges) {
     TPixHandle frame = nullptr;
     ASSERT_EQ(file.RenderByTime(f * 12, 40, 30, frame), 0);
     const host::TPix* tpix = host::HostSuites::Of(frame);
-    const auto byTime = testsupport::Dest::Copy(tpix->Row(0), 40, 30, tpix->rowBytes);
+    const auto byTime = testsupport::Picture::Copy(tpix->Row(0), 40, 30, tpix->rowBytes);
     suites->Release(frame);
-    testsupport::Dest intoBuffer(40, 30);
+    testsupport::Picture intoBuffer(40, 30);
     ASSERT_EQ(file.RenderIntoBuffer(f * 100, 100, intoBuffer.Bytes(), intoBuffer.rowBytes, 40, 30), 0);
-    for (const testsupport::Dest* d : {&byTime, static_cast<const testsupport::Dest*>(&intoBuffer)}) {
+    for (const testsupport::Picture* d : {&byTime, static_cast<const testsupport::Picture*>(&intoBuffer)}) {
       EXPECT_EQ(SquareMismatches(*d, 2.0 * f, 5, 2.0 * f + 10, 15, 0), 0) << f;
     }
   }
@@ -142,7 +142,7 @@ TEST_F(Delivery, ASmallerRequestedSizeBecomesTheFrameSize) {
   TPixHandle frame = nullptr;
   ASSERT_EQ(file.RenderByTime(0, 320, 240, frame), 0);
   EXPECT_EQ(host::HostSuites::Of(frame)->width, 320);
-  const auto d = testsupport::Dest::Copy(host::HostSuites::Of(frame)->Pixels(), 320, 240,
+  const auto d = testsupport::Picture::Copy(host::HostSuites::Of(frame)->Pixels(), 320, 240,
                                          host::HostSuites::Of(frame)->rowBytes);
   EXPECT_EQ(SquareMismatches(d, 0, 2.5, 5, 7.5), 0);  // the square at half size
   suites->Release(frame);
@@ -203,7 +203,7 @@ TEST_F(Delivery, ForcedMemoryErrorsReachTheHost) {
     TPixHandle frame = nullptr;
     EXPECT_EQ(file.RenderByTime(f * 12, 40, 30, frame), 4) << f;
     suites->Release(frame);
-    Dest d(40, 30);
+    Picture d(40, 30);
     EXPECT_EQ(file.RenderIntoBuffer(f * 100, 100, d.Bytes(), d.rowBytes, 40, 30), 4) << f;
   }
   for (int f : {1, 9, 11}) {
@@ -221,11 +221,11 @@ TEST_F(Delivery, PositionsBecomeClampedFrames) {
     int frame;
   } cases[] = {{250, 100, 2}, {-50, 100, 0}, {-150, 100, 0}, {700, 0, 0}, {5000, 100, 10}, {INT32_MIN, -1, 10}};
   for (const auto& c : cases) {
-    Dest d(40, 30);
+    Picture d(40, 30);
     ASSERT_EQ(file.RenderIntoBuffer(c.position, c.unitsPerFrame, d.Bytes(), d.rowBytes, 40, 30), 0) << c.position;
     EXPECT_EQ(SquareMismatches(d, 2.0 * c.frame, 5, 2.0 * c.frame + 10, 15), 0) << c.position;
   }
-  Dest d(40, 30);
+  Picture d(40, 30);
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, nullptr, 160, 40, 30), 5);
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), 160, 0, 30), 5);
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), 100, 40, 30), 5);  // rows too short
@@ -235,9 +235,9 @@ TEST_F(Delivery, TheTransformPathIsSizedByTheRectangle) {
   host::HostFile& file = OpenSquare();
   const float transform[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}};
   const std::int32_t rect[4] = {10, 5, 50, 35};
-  Dest bottomUp(40, 30);
+  Picture bottomUp(40, 30);
   ASSERT_EQ(file.RenderIntoBufferTransformed(300, 100, bottomUp.Bytes(), bottomUp.rowBytes, transform, rect), 0);
-  const auto upright = Dest::Copy(bottomUp.Bytes() + 29 * 160, 40, 30, -160);
+  const auto upright = Picture::Copy(bottomUp.Bytes() + 29 * 160, 40, 30, -160);
   // Frame 3: (6,5)-(16,15), doubled to (12,10)-(32,30), seen from (10,5).
   EXPECT_EQ(SquareMismatches(upright, 2, 5, 22, 25), 0);
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -263,7 +263,7 @@ TEST_F(Delivery, TwoHostThreadsRenderTwoFilesAtOnce) {
         continue;
       }
       host::TPix* t = host::HostSuites::Of(frame);
-      *wrong += SquareMismatches(Dest::Copy(t->Pixels(), w, h, t->rowBytes), 2.0 * f, 5, 2.0 * f + 10, 15) != 0;
+      *wrong += SquareMismatches(Picture::Copy(t->Pixels(), w, h, t->rowBytes), 2.0 * f, 5, 2.0 * f + 10, 15) != 0;
       suites->Release(frame);
     }
   };

@@ -100,8 +100,8 @@ std::int32_t FrameShownAt(host::HostFile& file, host::HostSuites& suites, std::i
   TPixHandle frame = nullptr;
   if (file.RenderByTime(time, 4, 4, frame) != 0) return -1;
   suites.Release(frame);
-  const auto gotos = vexel::control::Calls("VPW_GotoFrame");
-  if (!gotos.empty()) shown = std::int32_t(gotos.back().args[0]);
+  const auto gotos = testsupport::GotoFrames();
+  if (!gotos.empty()) shown = std::int32_t(gotos.back());
   return shown;
 }
 
@@ -154,7 +154,7 @@ TEST_F(Module, RatesUnderOneHundredthReportNoBaseAndShowFrameZeroAtEveryTime) {
     EXPECT_EQ(file.Clip().unitsPerSecond, 0) << rate;
     EXPECT_EQ(file.Clip().TimeOfFrame(5, suites->TicksPerSecond()), 0);
     for (std::int64_t time : {std::int64_t(0), std::int64_t(1) << 50, INT64_MAX, INT64_MIN}) {
-      Dest d(4, 4);
+      Picture d(4, 4);
       ASSERT_EQ(file.RenderIntoBuffer(500, 100, d.Bytes(), d.rowBytes, 4, 4), 0);  // the player leaves frame 0
       std::int32_t shown = 5;
       EXPECT_EQ(FrameShownAt(file, *suites, time, shown), 0) << rate << " at " << time;
@@ -168,7 +168,7 @@ TEST_F(Module, DescribeFileCreatesAnInstanceWhenTheRecordHasNone) {
   host::HostFile file(*host, movie.Path(), 1);
   EXPECT_EQ(file.Describe(), 5);  // never opened: no movie to describe
   ASSERT_NE(file.Instance(), nullptr);
-  Dest d(4, 4);  // nor any frame to draw: the buffer stays as it was, the engine is not asked
+  Picture d(4, 4);  // nor any frame to draw: the buffer stays as it was, the engine is not asked
   vexel::control::ClearJournal();
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), d.rowBytes, 4, 4), 5);
   const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};

@@ -21,11 +21,11 @@ class Lottie : public Module {
     return file;
   }
   // Frame `frame` by position through `transform` into `rect`, turned upright.
-  Dest Transformed(host::HostFile& file, int frame, const float (&transform)[3][3], const std::int32_t (&rect)[4]) {
+  Picture Transformed(host::HostFile& file, int frame, const float (&transform)[3][3], const std::int32_t (&rect)[4]) {
     const int w = rect[2] - rect[0], h = rect[3] - rect[1];
-    Dest bottomUp(w, h);
+    Picture bottomUp(w, h);
     EXPECT_EQ(file.RenderIntoBufferTransformed(frame * 100, 100, bottomUp.Bytes(), bottomUp.rowBytes, transform, rect), 0);
-    return Dest::Copy(bottomUp.Bytes() + std::ptrdiff_t(h - 1) * bottomUp.rowBytes, w, h, -bottomUp.rowBytes);
+    return Picture::Copy(bottomUp.Bytes() + std::ptrdiff_t(h - 1) * bottomUp.rowBytes, w, h, -bottomUp.rowBytes);
   }
   std::unique_ptr<TempMovie> movie;
 };
@@ -56,7 +56,7 @@ TEST_F(Lottie, FramesShowTheSquareWhereItsKeyframesPutIt) {
     ASSERT_EQ(file.RenderByTime(f * 12, 40, 30, frame), 0);
     EXPECT_EQ(ShownFrame(), f == 0 ? -1 : f);  // frame 0 was already shown by the open
     host::TPix* tpix = host::HostSuites::Of(frame);
-    const auto d = Dest::Copy(tpix->Pixels(), 40, 30, tpix->rowBytes);
+    const auto d = Picture::Copy(tpix->Pixels(), 40, 30, tpix->rowBytes);
     EXPECT_EQ(SquareMismatches(d, 2.0 * f, 5, 2.0 * f + 10, 15, 1), 0) << f;
     // The render is exact where the edges lie on pixel boundaries.
     EXPECT_EQ(d.At(2 * f, 5), testsupport::kRed) << f;
@@ -68,7 +68,7 @@ TEST_F(Lottie, FramesShowTheSquareWhereItsKeyframesPutIt) {
 
 TEST_F(Lottie, PixelsArePremultipliedBgra) {
   host::HostFile& file = OpenSquare(40, 30, true);
-  Dest d(40, 30);
+  Picture d(40, 30);
   ASSERT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), d.rowBytes, 40, 30), 0);
   // Green at half opacity: alpha and green near 128, red and blue 0.
   const std::uint32_t green = d.At(35, 25);
@@ -83,7 +83,7 @@ TEST_F(Lottie, AScaleOfFourRendersSharpAtThatScale) {
   host::HostFile& file = OpenSquare();
   const float four[3][3] = {{4, 0, 0}, {0, 4, 0}, {0, 0, 1}};
   const std::int32_t rect[4] = {0, 0, 160, 120};
-  const Dest d = Transformed(file, 0, four, rect);
+  const Picture d = Transformed(file, 0, four, rect);
   // The square (0,5)-(10,15) at four times: (0,20)-(40,60), its edges one pixel wide.
   EXPECT_EQ(SquareMismatches(d, 0, 20, 40, 60, 0.5), 0);
   for (int y : {20, 40, 59}) {
@@ -105,7 +105,7 @@ TEST_F(Lottie, TranslationAndRotationPutTheSquareWhereTheMatrixSays) {
   // A shear: (x, y) -> (x + y, y) makes a parallelogram; its middle row sits x + 10 along.
   const float sheared[3][3] = {{1, 0, 0}, {1, 1, 0}, {0, 0, 1}};
   const std::int32_t wide[4] = {0, 0, 70, 30};
-  const Dest s = Transformed(file, 0, sheared, wide);
+  const Picture s = Transformed(file, 0, sheared, wide);
   EXPECT_EQ(s.At(11, 10), testsupport::kRed);
   EXPECT_EQ(s.At(19, 10), testsupport::kRed);
   EXPECT_EQ(s.At(8, 10), 0u);
@@ -117,7 +117,7 @@ TEST_F(Lottie, APlainRenderAfterATransformShowsThePlainFrame) {
   const float four[3][3] = {{4, 0, 0}, {0, 4, 0}, {0, 0, 1}};
   const std::int32_t rect[4] = {0, 0, 160, 120};
   Transformed(file, 3, four, rect);
-  Dest d(40, 30);
+  Picture d(40, 30);
   ASSERT_EQ(file.RenderIntoBuffer(300, 100, d.Bytes(), d.rowBytes, 40, 30), 0);
   EXPECT_EQ(SquareMismatches(d, 6, 5, 16, 15, 1), 0);
 }
@@ -134,7 +134,7 @@ TEST_F(Lottie, ARepeaterKeyframedLateInALongAnimationLoads) {
   TempMovie lottie(text, "lottie");
   host::HostFile& file = OpenMovie(lottie.Path());
   EXPECT_EQ(file.Clip().FrameCount(), 6000);
-  Dest d(64, 48);
+  Picture d(64, 48);
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), d.rowBytes, 64, 48), 0);
   EXPECT_EQ(d.At(3, 3), testsupport::kRed);
   EXPECT_EQ(d.At(11, 3), testsupport::kRed);  // the first copy, 8 pixels along

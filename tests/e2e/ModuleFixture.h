@@ -8,13 +8,14 @@
 #include "host/ImporterHost.h"
 #include "kiln/Alerts.h"
 #include "support/DebugSettings.h"
+#include "support/GotoJournal.h"
 #include "support/Pictures.h"
 #include "support/TempMovie.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
 namespace e2e {
 
-using testsupport::Dest;
+using testsupport::Picture;
 using testsupport::SetForceMemError;
 using testsupport::SquareMismatches;
 using testsupport::TempMovie;
@@ -54,14 +55,9 @@ class Module : public testing::Test {
     }
     return file;
   }
-  std::vector<std::int64_t> Gotos() const {
-    std::vector<std::int64_t> frames;
-    for (const auto& call : vexel::control::Calls("VPW_GotoFrame")) frames.push_back(call.args[0]);
-    return frames;
-  }
   // The frame that a render made the player show.
   std::int32_t ShownFrame() const {
-    const auto gotos = Gotos();
+    const auto gotos = testsupport::GotoFrames();
     return gotos.empty() ? -1 : std::int32_t(gotos.back());
   }
 

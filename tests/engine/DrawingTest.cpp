@@ -10,7 +10,7 @@
 
 namespace {
 
-using engine_test::Bitmap;
+using engine_test::Picture;
 using engine_test::Engine;
 using testsupport::TempMovie;
 
@@ -35,7 +35,7 @@ std::string MovieOf(const std::string& shapes) {
 
 // Counts pixels where `inside` (> 0 inside, < 0 outside, 0 on the edge band)
 // disagrees with the bitmap showing `colour` over `prior`.
-int Mismatches(const Bitmap& b, const std::function<double(double, double)>& inside, std::uint32_t colour,
+int Mismatches(const Picture& b, const std::function<double(double, double)>& inside, std::uint32_t colour,
                std::uint32_t prior) {
   int wrong = 0;
   for (int y = 0; y < b.height; ++y) {
@@ -51,12 +51,12 @@ int Mismatches(const Bitmap& b, const std::function<double(double, double)>& ins
 class Drawing : public Engine {
  protected:
   // Loads the movie and draws frame 0 over transparent black.
-  Bitmap& DrawMovie(const std::string& text, bool transparent = true) {
+  Picture& DrawMovie(const std::string& text, bool transparent = true) {
     movie = std::make_unique<TempMovie>(text);
-    Bitmap* b = nullptr;
+    Picture* b = nullptr;
     Open(movie->Path(), &b);
     if (!b) {
-      static Bitmap none(1, 1);
+      static Picture none = testsupport::EngineBitmap(1, 1);
       return none;  // Open has reported why
     }
     EXPECT_EQ(VPW_SetTransparentBackground(&player, transparent), 0);
@@ -70,7 +70,7 @@ class Drawing : public Engine {
 constexpr std::uint32_t kRed = 0xFFFF0000;
 
 TEST_F(Drawing, AnEllipseIsCentredOnItsPosition) {
-  const Bitmap& b = DrawMovie(MovieOf(R"({"type":"ellipse","rx":20,"ry":10,"fill":"#ff0000",
+  const Picture& b = DrawMovie(MovieOf(R"({"type":"ellipse","rx":20,"ry":10,"fill":"#ff0000",
                                           "keyframes":[{"frame":0,"x":50,"y":30}]})"));
   // Clearly inside below 0.8 of the radii, clearly outside beyond 1.2.
   const auto ellipse = [](double x, double y) {
@@ -82,7 +82,7 @@ TEST_F(Drawing, AnEllipseIsCentredOnItsPosition) {
 
 TEST_F(Drawing, APathFillsItsOutlineWithTheNonZeroRule) {
   // A triangle, and two squares wound the same way whose overlap stays filled.
-  const Bitmap& b = DrawMovie(MovieOf(R"({"type":"path","fill":"#ff0000","keyframes":[{"frame":0}],"commands":[
+  const Picture& b = DrawMovie(MovieOf(R"({"type":"path","fill":"#ff0000","keyframes":[{"frame":0}],"commands":[
       ["M",10,10],["L",40,10],["L",10,50],["Z"],
       ["M",50,10],["L",80,10],["L",80,40],["L",50,40],["Z"],
       ["M",60,20],["L",90,20],["L",90,50],["L",60,50],["Z"]]})"));
@@ -101,7 +101,7 @@ TEST_F(Drawing, APathFillsItsOutlineWithTheNonZeroRule) {
 TEST_F(Drawing, ACurveBulgesToThreeQuartersOfItsControlHeight) {
   // From (10, 10) to (90, 10) with controls at height 50: the curve's middle
   // lies at y = 10 + 0.75 * 40 = 40.
-  const Bitmap& b = DrawMovie(MovieOf(R"({"type":"path","fill":"#ff0000","keyframes":[{"frame":0}],
+  const Picture& b = DrawMovie(MovieOf(R"({"type":"path","fill":"#ff0000","keyframes":[{"frame":0}],
       "commands":[["M",10,10],["C",10,50,90,50,90,10],["Z"]]})"));
   EXPECT_EQ(b.At(50, 37), kRed);
   EXPECT_EQ(b.At(50, 42), 0u);
@@ -110,7 +110,7 @@ TEST_F(Drawing, ACurveBulgesToThreeQuartersOfItsControlHeight) {
 }
 
 TEST_F(Drawing, AStrokeIsCentredOnTheOutlineOverTheFill) {
-  const Bitmap& b = DrawMovie(MovieOf(R"({"type":"rect","width":40,"height":20,"fill":"#ff0000",
+  const Picture& b = DrawMovie(MovieOf(R"({"type":"rect","width":40,"height":20,"fill":"#ff0000",
       "stroke":{"color":"#0000ff","width":4},"keyframes":[{"frame":0,"x":20,"y":20}]})"));
   // The left side runs at x = 20: the stroke covers 18 to 22.
   EXPECT_EQ(b.At(18, 30), 0xFF0000FFu);
@@ -121,7 +121,7 @@ TEST_F(Drawing, AStrokeIsCentredOnTheOutlineOverTheFill) {
 }
 
 TEST_F(Drawing, FillAlphaStrokeAlphaAndOpacityMultiplyTheColour) {
-  const Bitmap& b = DrawMovie(MovieOf(R"(
+  const Picture& b = DrawMovie(MovieOf(R"(
       {"type":"rect","width":20,"height":20,"fill":"#2040c0","fillAlpha":0.5,"keyframes":[{"frame":0,"x":0,"y":0}]},
       {"type":"rect","width":20,"height":20,"fill":"#2040c080","keyframes":[{"frame":0,"x":30,"y":0,"opacity":0.5}]},
       {"type":"rect","width":20,"height":20,"fill":"#ffffff","fillAlpha":0,
@@ -133,20 +133,20 @@ TEST_F(Drawing, FillAlphaStrokeAlphaAndOpacityMultiplyTheColour) {
 }
 
 TEST_F(Drawing, TheOpaqueBackgroundModePaintsTheBackgroundUnderTheShapes) {
-  const Bitmap& b = DrawMovie(MovieOf(R"({"type":"rect","width":10,"height":10,"fill":"#ff0000",
+  const Picture& b = DrawMovie(MovieOf(R"({"type":"rect","width":10,"height":10,"fill":"#ff0000",
                                           "keyframes":[{"frame":0,"x":5,"y":5}]})"), false);
   EXPECT_EQ(b.At(50, 50), 0xFF00FF00u);
   EXPECT_EQ(b.At(10, 10), kRed);
 }
 
 TEST_F(Drawing, UpperCaseHexColoursReadAsLowerCase) {
-  const Bitmap& b = DrawMovie(MovieOf(R"({"type":"rect","width":10,"height":10,"fill":"#FF00Ff",
+  const Picture& b = DrawMovie(MovieOf(R"({"type":"rect","width":10,"height":10,"fill":"#FF00Ff",
                                           "keyframes":[{"frame":0}]})"));
   EXPECT_EQ(b.At(5, 5), 0xFFFF00FFu);
 }
 
 TEST_F(Drawing, ShapesThatDrawNothingLeaveTheLaterOnesDrawn) {
-  const Bitmap& b = DrawMovie(MovieOf(R"(
+  const Picture& b = DrawMovie(MovieOf(R"(
       {"type":"ellipse","rx":0,"ry":10,"fill":"#0000ff","keyframes":[{"frame":0,"x":50,"y":30}]},
       {"type":"rect","width":0,"height":0,"fill":"#0000ff","stroke":{"color":"#0000ff","width":0},"keyframes":[{"frame":0}]},
       {"type":"rect","width":10,"height":10,"fill":"#0000ff","keyframes":[{"frame":0,"scale":0}]},
@@ -161,7 +161,7 @@ TEST_F(Drawing, ABitmapWiderThanTheDrawingContextTakesFailsTheDraw) {
     TempMovie text(MovieOf(shapes));
     if (player.handle) VPW_Destroy(&player);
     Open(text.Path());
-    Bitmap wide(40000, 2);
+    Picture wide = testsupport::EngineBitmap(40000, 2);
     Attach(wide);
     EXPECT_EQ(Draw(wide), vexel::control::kCannotDraw) << shapes;
     EXPECT_NE(vexel::control::LastError().find(shapes.empty() ? "frame 0: invalid" : "shape 0 at frame 0: invalid"),

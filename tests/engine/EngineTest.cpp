@@ -6,7 +6,7 @@
 
 namespace {
 
-using engine_test::Bitmap;
+using engine_test::Picture;
 using engine_test::Engine;
 using testsupport::MovingSquareMovie;
 using testsupport::TempMovie;
@@ -23,7 +23,7 @@ VPMatrix CameraFor(double scale, double tx, double ty) {
 
 // Whether the bitmap shows the red square over (left, top)-(right, bottom) in
 // bitmap pixels and the prior contents elsewhere, one pixel of edge excepted.
-void ExpectSquare(const Bitmap& b, double left, double top, double right, double bottom) {
+void ExpectSquare(const Picture& b, double left, double top, double right, double bottom) {
   int wrong = 0;
   for (int y = 0; y < b.height; ++y) {
     for (int x = 0; x < b.width; ++x) {
@@ -39,7 +39,7 @@ void ExpectSquare(const Bitmap& b, double left, double top, double right, double
 
 TEST_F(Engine, DrawsTheFrameItWasSentToOverPriorContents) {
   TempMovie movie(MovingSquareMovie());
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
   EXPECT_EQ(VPW_TotalFrames(&player), 11);
   EXPECT_DOUBLE_EQ(VPW_GetFrameRate(&player), 10.0);
@@ -64,7 +64,7 @@ TEST_F(Engine, GoingPastTheEndStopsOnTheLastFrameAndNegativeFramesFail) {
 
 TEST_F(Engine, ACameraShowsFromTheNextGoToOnly) {
   TempMovie movie(MovingSquareMovie(80, 60));
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
   const VPMatrix camera = CameraFor(2, 4, 6);
   ASSERT_EQ(VPW_SetCamera(&player, &camera), 0);
@@ -80,7 +80,7 @@ TEST_F(Engine, ACameraShowsFromTheNextGoToOnly) {
 
 TEST_F(Engine, DrawsOnlyTheRegionItIsGivenAndRefusesOthers) {
   TempMovie movie(MovingSquareMovie(40, 30));
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
   std::fill(b->pixels.begin(), b->pixels.end(), kPrior);
   ASSERT_EQ(VPW_DrawScreen(&player, 0, 0, 10, 40), 0);  // top rows only
@@ -93,12 +93,12 @@ TEST_F(Engine, DrawsOnlyTheRegionItIsGivenAndRefusesOthers) {
 
 TEST_F(Engine, ChecksTheBitmapAndTheHostScreenSize) {
   TempMovie movie(MovingSquareMovie());
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
-  VPBitmap bad = b->Descriptor();
+  VPBitmap bad = testsupport::DescriptorOf(*b);
   bad.bitsPerComponent = 0;
   EXPECT_EQ(VPW_SetBitmap(&player, &bad), vexel::control::kBadBitmap);
-  bad = b->Descriptor();
+  bad = testsupport::DescriptorOf(*b);
   bad.rowBytes = 4;
   EXPECT_EQ(VPW_SetBitmap(&player, &bad), vexel::control::kBadBitmap);
   EXPECT_EQ(VPW_SetBitmap(&player, nullptr), vexel::control::kBadBitmap);
@@ -112,14 +112,14 @@ TEST_F(Engine, ChecksTheBitmapAndTheHostScreenSize) {
 }
 
 TEST_F(Engine, UsesTheHostAllocatorForItsPlayers) {
-  const long before = engine_test::Allocations();
+  const long before = testsupport::EngineAllocations();
   TempMovie movie(MovingSquareMovie());
   Open(movie.Path());
-  EXPECT_EQ(engine_test::Allocations(), before + 1);
+  EXPECT_EQ(testsupport::EngineAllocations(), before + 1);
   EXPECT_EQ(vexel::control::LivePlayers(), 1);
   EXPECT_EQ(VPW_Destroy(&player), 0);
   EXPECT_EQ(player.handle, nullptr);
-  EXPECT_EQ(engine_test::Allocations(), before);
+  EXPECT_EQ(testsupport::EngineAllocations(), before);
   EXPECT_EQ(vexel::control::LivePlayers(), 0);
 }
 
@@ -141,7 +141,7 @@ TEST_F(Engine, CallsFromASecondThreadFailAndAreRecorded) {
 
 TEST_F(Engine, CallsBeforeInitializeFail) {
   VPW_Shutdown();
-  EXPECT_EQ(VPW_NewWithCallbacks(&player, engine_test::Callbacks()), vexel::control::kNotInitialized);
+  EXPECT_EQ(VPW_NewWithCallbacks(&player, testsupport::EngineCallbacks()), vexel::control::kNotInitialized);
   ASSERT_EQ(VPW_Initialize(), 0);
 }
 
@@ -182,7 +182,7 @@ TEST_F(Engine, BadMoviesFailCleanlyWithAMessage) {
       {"no keyframes", R"({"format":"vxm","version":1,"width":1,"height":1,"frameRate":1,"frameCount":1,
                        "shapes":[{"type":"rect","width":1,"height":1,"fill":"#ff0000","keyframes":[]}]})", 12},
   };
-  ASSERT_EQ(VPW_NewWithCallbacks(&player, engine_test::Callbacks()), 0);
+  ASSERT_EQ(VPW_NewWithCallbacks(&player, testsupport::EngineCallbacks()), 0);
   for (const auto& c : cases) {
     TempMovie movie(c.text, "bad");
     EXPECT_EQ(VPW_LoadMovie(&player, 0, movie.Path().c_str(), true), c.error) << c.name;
@@ -208,7 +208,7 @@ std::string FullStageMovie() {
 
 TEST_F(Engine, DrawsEveryPixelOfTheRegionUpToItsLastRowAndColumn) {
   TempMovie movie(FullStageMovie());
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
   struct Case {
     std::int32_t top, left, bottom, right;

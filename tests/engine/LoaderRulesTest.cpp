@@ -81,7 +81,7 @@ TEST_F(Engine, TheLoaderAppliesEachRule) {
       {"a frame too costly to draw", testsupport::StageRectsMovie(300, 4096), 14, nullptr},
       {"random lines too costly to fill", testsupport::RandomLinesMovie(20000, 4096), 14, nullptr},
   };
-  ASSERT_EQ(VPW_NewWithCallbacks(&player, engine_test::Callbacks()), 0);
+  ASSERT_EQ(VPW_NewWithCallbacks(&player, testsupport::EngineCallbacks()), 0);
   for (const Rule& rule : rules) {
     TempMovie movie(rule.text, "rule");
     EXPECT_EQ(VPW_LoadMovie(&player, 0, movie.Path().c_str(), true), rule.error) << rule.name;
@@ -163,7 +163,7 @@ TEST_F(Engine, AFifoIsRefusedWithoutBlocking) {
   const std::string path = testing::TempDir() + "vxm_fifo_" + std::to_string(::getpid()) + ".vxm";
   ::unlink(path.c_str());
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  ASSERT_EQ(VPW_NewWithCallbacks(&player, engine_test::Callbacks()), 0);
+  ASSERT_EQ(VPW_NewWithCallbacks(&player, testsupport::EngineCallbacks()), 0);
   // Loads on this thread, the engine's; a watchdog frees a blocked open by
   // opening the other end, so a regression fails instead of hanging.
   std::promise<void> done;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using engine_test::Bitmap;
+using engine_test::Picture;
 using engine_test::Engine;
 using testsupport::MovingSquareLottie;
 using testsupport::TempMovie;
@@ -15,7 +15,7 @@ using testsupport::TempMovie;
 constexpr std::uint32_t kRed = 0xFFFF0000;
 constexpr std::uint32_t kPrior = 0x11223344;
 
-int Count(const Bitmap& b, std::uint32_t colour) {
+int Count(const Picture& b, std::uint32_t colour) {
   int n = 0;
   for (int y = 0; y < b.height; ++y)
     for (int x = 0; x < b.width; ++x) n += b.At(x, y) == colour;
@@ -24,7 +24,7 @@ int Count(const Bitmap& b, std::uint32_t colour) {
 
 TEST_F(Engine, ALottieFrameKeepsPriorPixelsWhereItDrawsNothing) {
   TempMovie movie(MovingSquareLottie(), "lottie");
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
   EXPECT_EQ(VPW_TotalFrames(&player), 11);
   for (int frame : {0, 10}) {
@@ -39,7 +39,7 @@ TEST_F(Engine, ALottieFrameKeepsPriorPixelsWhereItDrawsNothing) {
 
 TEST_F(Engine, ALottieCameraShowsFromTheNextGoToOnly) {
   TempMovie movie(MovingSquareLottie(80, 60), "lottie");
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
   const VPMatrix doubled{int(4 * 2 / 20.0 * 65536), 0, 0, int(4 * 2 / 20.0 * 65536), 4 * 16 / 4, 6 * 16 / 4};
   ASSERT_EQ(VPW_SetCamera(&player, &doubled), 0);
@@ -59,7 +59,7 @@ TEST_F(Engine, ALottieCameraShowsFromTheNextGoToOnly) {
 
 TEST_F(Engine, ALottieMovieDrawsOnlyTheRegionItIsGiven) {
   TempMovie movie(MovingSquareLottie(), "lottie");
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
   for (std::uint32_t prior : {kPrior, 0u}) {  // over prior pixels, and over a clear bitmap
     std::fill(b->pixels.begin(), b->pixels.end(), prior);
@@ -73,7 +73,7 @@ TEST_F(Engine, ALottieMovieDrawsOnlyTheRegionItIsGiven) {
 
 TEST_F(Engine, AFlatOrFarCameraDrawsNothingOfALottieMovie) {
   TempMovie movie(MovingSquareLottie(), "lottie");
-  Bitmap* b = nullptr;
+  Picture* b = nullptr;
   Open(movie.Path(), &b);
   for (const VPMatrix& camera : {VPMatrix{0, 0, 0, 0, 0, 0}, VPMatrix{INT32_MAX, 0, 0, INT32_MAX, INT32_MIN, 0}}) {
     ASSERT_EQ(VPW_SetCamera(&player, &camera), 0);

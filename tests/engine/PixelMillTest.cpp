@@ -3,34 +3,28 @@
 #include <cstdlib>
 #include <vector>
 
-#include "PixelMill.h"
+#include "platform/PixelMill.h"
+#include "support/Pictures.h"
 
 namespace {
 
-// A 32-bit picture with a row stride that may exceed its width.
-struct Picture {
-  Picture(int w, int h, int strideExtra = 0) : width(w), height(h), rowBytes(w * 4 + strideExtra * 4) {
-    bytes.assign(std::size_t(rowBytes) * std::size_t(h), 0xEE);
-  }
-  std::uint8_t* Row(int y) { return bytes.data() + std::size_t(y) * std::size_t(rowBytes); }
-  std::uint8_t* Pixel(int x, int y) { return Row(y) + x * 4; }
-  void Set(int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a) {
-    std::uint8_t* p = Pixel(x, y);
-    p[0] = b, p[1] = g, p[2] = r, p[3] = a;
-  }
-  int width, height, rowBytes;
-  std::vector<std::uint8_t> bytes;
-};
+using testsupport::Picture;
+
+// Every byte of a fresh picture, so that a test sees what a call wrote.
+constexpr std::uint32_t kUntouched = 0xEEEEEEEE;
+
+// A picture of `kUntouched` whose rows hold `extra` pixels beyond its width.
+Picture Padded(int w, int h, int extra = 0) { return Picture(w, h, kUntouched, (w + extra) * 4); }
 
 std::int32_t Scale(Picture& src, Picture& dst, bool bottomUp = false) {
   const std::uint8_t* start = bottomUp ? src.Row(src.height - 1) : src.Row(0);
   return PM_ScaleConvert(start, bottomUp ? -src.rowBytes : src.rowBytes, src.width, src.height, 8, 0,
-                         dst.bytes.data(), dst.rowBytes, dst.width, dst.height, bottomUp ? 4100 : 4, 0, 4);
+                         dst.Bytes(), dst.rowBytes, dst.width, dst.height, bottomUp ? 4100 : 4, 0, 4);
 }
 
 TEST(PixelMill, FillClearsTheAreaAndNothingBeyondIt) {
-  Picture p(3, 2, 2);
-  ASSERT_EQ(PM_FillWithTransparentBlack(p.bytes.data(), p.rowBytes, 3, 2, 4), 0);
+  Picture p = Padded(3, 2, 2);
+  ASSERT_EQ(PM_FillWithTransparentBlack(p.Bytes(), p.rowBytes, 3, 2, 4), 0);
   for (int y = 0; y < 2; ++y) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(p.Row(y)[i], 0);
     for (int i = 12; i < p.rowBytes; ++i) EXPECT_EQ(p.Row(y)[i], 0xEE);  // row padding untouched
@@ -42,7 +36,7 @@ TEST(PixelMill, UniformPicturesStayUniformAtEverySize) {
   const std::pair<int, int> sizes[][2] = {
       {{1, 1}, {1, 1}}, {{1, 1}, {5, 3}}, {{4, 4}, {2, 2}}, {{7, 3}, {2, 9}}, {{64, 48}, {1, 1}}, {{3, 3}, {3, 3}}};
   for (const auto& s : sizes) {
-    Picture src(s[0].first, s[0].second, 1), dst(s[1].first, s[1].second, 3);
+    Picture src = Padded(s[0].first, s[0].second, 1), dst = Padded(s[1].first, s[1].second, 3);
     for (int y = 0; y < src.height; ++y)
       for (int x = 0; x < src.width; ++x) src.Set(x, y, 10, 20, 30, 200);
     ASSERT_EQ(Scale(src, dst), 0);
@@ -60,11 +54,11 @@ TEST(PixelMill, UniformPicturesStayUniformAtEverySize) {
 }
 
 TEST(PixelMill, SameSizeCopiesExactlyAndBottomUpSourcesFlip) {
-  Picture src(3, 2), same(3, 2), flipped(3, 2);
+  Picture src = Padded(3, 2), same = Padded(3, 2), flipped = Padded(3, 2);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) src.Set(x, y, std::uint8_t(x), std::uint8_t(y), 7, 255);
   ASSERT_EQ(Scale(src, same), 0);
-  EXPECT_EQ(same.bytes, src.bytes);
+  EXPECT_EQ(same.pixels, src.pixels);
   ASSERT_EQ(Scale(src, flipped, true), 0);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(flipped.Pixel(x, y)[1], 1 - y) << x << "," << y;
@@ -72,7 +66,7 @@ TEST(PixelMill, SameSizeCopiesExactlyAndBottomUpSourcesFlip) {
 
 TEST(PixelMill, ABottomUpSourceThatIsScaledIsReadFromItsLowestRowUp) {
   // Rows in memory: 0 is the picture's bottom. Each row has its own value.
-  Picture src(2, 4), dst(4, 2);
+  Picture src = Padded(2, 4), dst = Padded(4, 2);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 2; ++x) src.Set(x, y, std::uint8_t(40 * y), 0, 0, 255);
   ASSERT_EQ(Scale(src, dst, true), 0);
@@ -84,7 +78,7 @@ TEST(PixelMill, ABottomUpSourceThatIsScaledIsReadFromItsLowestRowUp) {
 }
 
 TEST(PixelMill, DownscaleByTwoAveragesEachBlock) {
-  Picture src(4, 2), dst(2, 1);
+  Picture src = Padded(4, 2), dst = Padded(2, 1);
   // Left block: black and white columns; right block: all 100.
   for (int y = 0; y < 2; ++y) {
     src.Set(0, y, 0, 0, 0, 0);
@@ -99,10 +93,10 @@ TEST(PixelMill, DownscaleByTwoAveragesEachBlock) {
 }
 
 TEST(PixelMill, RefusesBadArgumentsAndTouchesNothing) {
-  Picture src(4, 4), dst(4, 4);
-  const std::vector<std::uint8_t> untouched = dst.bytes;
-  const std::uint8_t* s = src.bytes.data();
-  std::uint8_t* d = dst.bytes.data();
+  Picture src = Padded(4, 4), dst = Padded(4, 4);
+  const std::vector<std::uint32_t> untouched = dst.pixels;
+  const std::uint8_t* s = src.Bytes();
+  std::uint8_t* d = dst.Bytes();
   EXPECT_NE(PM_ScaleConvert(nullptr, 16, 4, 4, 8, 0, d, 16, 4, 4, 4, 0, 4), 0);
   EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 8, 0, nullptr, 16, 4, 4, 4, 0, 4), 0);
   EXPECT_NE(PM_ScaleConvert(s, 12, 4, 4, 8, 0, d, 16, 4, 4, 4, 0, 4), 0);   // source rows too short
@@ -113,7 +107,7 @@ TEST(PixelMill, RefusesBadArgumentsAndTouchesNothing) {
   EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 8, 0, d, 16, 4, 4, 4100, 0, 4), 0);  // flip flag with top-down rows
   EXPECT_NE(PM_FillWithTransparentBlack(d, 8, 4, 4, 4), 0);
   EXPECT_NE(PM_FillWithTransparentBlack(nullptr, 16, 4, 4, 4), 0);
-  EXPECT_EQ(dst.bytes, untouched);
+  EXPECT_EQ(dst.pixels, untouched);
 }
 
 }  // namespace

@@ -9,23 +9,16 @@
 #include <thread>
 
 #include "FailingAllocation.h"
+#include "common/IVException.h"
 #include "executor/SingleThreadExecutor.h"
-#include "importer/IVException.h"
 #include "marrow/threads/NamedThread.h"
+#include "support/ThrownCode.h"
 
 namespace {
 
 using ImporterVexel::IVException;
 using ImporterVexel::SingleThreadExecutor;
-
-std::int32_t CodeOf(SingleThreadExecutor& executor, ImporterVexel::Job job) {
-  try {
-    executor.Execute(job);
-    return 0;
-  } catch (const IVException& e) {
-    return e.Code();
-  }
-}
+using testsupport::CodeOf;
 
 bool WorkerIsRunning() {
   const auto names = marrow::threads::RunningThreadNames();
@@ -46,7 +39,7 @@ TEST(SingleThreadExecutor, AnAllocationFailingInTheConstructorLeavesNoWorkerRunn
       continue;
     }
     failing_allocation::FailAllocationAfter(-1);
-    EXPECT_EQ(CodeOf(*executor, [] {}), 0);
+    EXPECT_EQ(CodeOf([&] { executor->Execute([] {}); }), 0);
     break;
   }
   EXPECT_GT(failures, 0);
@@ -91,9 +84,9 @@ TEST(SingleThreadExecutor, FailuresArriveAsTheirCodesAndTheNextJobStillRuns) {
       {"success", [] {}, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CodeOf(executor, c.job), c.code) << c.name;
+    EXPECT_EQ(CodeOf([&] { executor.Execute(c.job); }), c.code) << c.name;
     int ran = 0;
-    EXPECT_EQ(CodeOf(executor, [&ran] { ++ran; }), 0) << "after " << c.name;
+    EXPECT_EQ(CodeOf([&] { executor.Execute([&ran] { ++ran; }); }), 0) << "after " << c.name;
     EXPECT_EQ(ran, 1);
   }
 }

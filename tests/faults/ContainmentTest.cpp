@@ -37,14 +37,14 @@ class Containment : public Module {
     return code;
   }
   std::int32_t Plain(host::HostFile& file, int frame, int w, int h, Pixels& out) {
-    Dest d(w, h);
+    Picture d(w, h);
     const std::int32_t code = file.RenderIntoBuffer(frame * 100, 100, d.Bytes(), d.rowBytes, w, h);
     out = code == 0 ? d.pixels : Pixels();
     return code;
   }
   std::int32_t Transformed(host::HostFile& file, int frame, const float (&t)[3][3], const std::int32_t (&rect)[4],
                            Pixels& out) {
-    Dest d(rect[2] - rect[0], rect[3] - rect[1]);
+    Picture d(rect[2] - rect[0], rect[3] - rect[1]);
     const std::int32_t code = file.RenderIntoBufferTransformed(frame * 100, 100, d.Bytes(), d.rowBytes, t, rect);
     out = code == 0 ? d.pixels : Pixels();
     return code;
@@ -79,7 +79,7 @@ class Containment : public Module {
 TEST_F(Containment, AnOversizedRectangleIsRefusedBeforeAnythingChanges) {
   host::HostFile& file = OpenMovie(movie->Path());
   const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  Dest d(4, 4);
+  Picture d(4, 4);
   vexel::control::ClearJournal();
   for (const auto& rect : {std::array<std::int32_t, 4>{0, 0, 50000, 50000}, {0, 0, 1 << 29, 2}}) {
     const std::int32_t r[4] = {rect[0], rect[1], rect[2], rect[3]};

@@ -53,7 +53,7 @@ class Faults : public Module {
         const std::int32_t code = file.RenderByTime(time, w, h, tpix);
         if (code == 0) {
           const host::TPix* t = host::HostSuites::Of(tpix);
-          out = Dest::Copy(t->Row(0), w, h, t->rowBytes).pixels;
+          out = Picture::Copy(t->Row(0), w, h, t->rowBytes).pixels;
         }
         suites->Release(tpix);
         return code;
@@ -63,13 +63,13 @@ class Faults : public Module {
       for (int frame : {0, 3, 3}) byTime(frame * 100 + 50, w, h);
     }
     render([&](Pixels& out) {
-      Dest d(40, 30);
+      Picture d(40, 30);
       const std::int32_t code = file.RenderIntoBuffer(500, 100, d.Bytes(), d.rowBytes, 40, 30);
       out = d.pixels;
       return code;
     });
     render([&](Pixels& out) {
-      Dest d(30, 20);
+      Picture d(30, 20);
       const float transform[3][3] = {{2, 0, 0}, {0, 2, 0}, {2, 3, 1}};
       const std::int32_t rect[4] = {0, 0, 30, 20};
       const std::int32_t code = file.RenderIntoBufferTransformed(500, 100, d.Bytes(), d.rowBytes, transform, rect);

@@ -93,7 +93,7 @@ TEST_F(Hostile, AFrameTheEngineCannotDrawFailsInsteadOfLosingShapes) {
   host::HostFile& good = OpenMovie(control.Path());
   host::HostFile& bad = OpenMovie(hostile.Path());
   for (int frame : {0, 5, 10}) {
-    Dest expected(40, 30), drawn(40, 30);
+    Picture expected(40, 30), drawn(40, 30);
     ASSERT_EQ(good.RenderIntoBuffer(frame * 100, 100, expected.Bytes(), expected.rowBytes, 40, 30), 0) << frame;
     EXPECT_EQ(SquareMismatches(expected, 2.0 * frame, 5, 2.0 * frame + 10, 15), 0) << frame;
     vexel::control::ClearJournal();

@@ -57,7 +57,7 @@ TEST_F(Marshal, FailuresArriveWithTheirCodes) {
 
   TempMovie movie(MovingSquareMovie());
   MarshalOpenMovie(&host, 0, movie.Path().c_str(), w, h, third, fourth);
-  Dest d(40, 30);
+  Picture d(40, 30);
   SetForceMemError("true");
   EXPECT_EQ(CodeOf([&] { MarshalRender(&host, 10, d.Bytes(), d.rowBytes, 40, 30, false); }), 4);
   EXPECT_EQ(CodeOf([&] { MarshalRenderWithTransform(&host, 20, d.Bytes(), d.rowBytes, nullptr, RECT{0, 0, 4, 4}); }),
@@ -75,14 +75,14 @@ TEST_F(Marshal, RenderedPixelsMatchTheMovieOnBothPaths) {
   KinetraHostApp host;
   std::int32_t w, h, third, fourth;
   MarshalOpenMovie(&host, 0, movie.Path().c_str(), w, h, third, fourth);
-  Dest plain(40, 30);
+  Picture plain(40, 30);
   MarshalRender(&host, 8, plain.Bytes(), plain.rowBytes, 40, 30, false);
   EXPECT_EQ(SquareMismatches(plain, 16, 5, 26, 15), 0);
 
   const float transform[3][3] = {{1, 0, 0}, {0, 1, 0}, {3, 4, 1}};
-  Dest bottomUp(30, 20);
+  Picture bottomUp(30, 20);
   MarshalRenderWithTransform(&host, 8, bottomUp.Bytes(), bottomUp.rowBytes, transform, RECT{10, 2, 40, 22});
-  Dest upright(30, 20);
+  Picture upright(30, 20);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) upright.pixels[std::size_t(y) * 30 + x] = bottomUp.At(x, 19 - y);
   // (16,5)-(26,15) moved by (3,4), seen from the rectangle's corner (10,2).
@@ -100,7 +100,7 @@ TEST_F(Marshal, TwoHostThreadsRenderTwoFilesAtOnce) {
   auto renderer = [](KinetraHostApp* host, int width, int height, int* wrong) {
     for (int i = 0; i < 60; ++i) {
       const int frame = i % 11;
-      Dest d(width, height);
+      Picture d(width, height);
       MarshalRender(host, frame, d.Bytes(), d.rowBytes, width, height, false);
       *wrong += SquareMismatches(d, 2.0 * frame, 5, 2.0 * frame + 10, 15) != 0;
     }

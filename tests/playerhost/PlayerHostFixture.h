@@ -6,13 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "importer/IVException.h"
 #include "marrow/debug/DebugDatabase.h"
 #include "playerhost/BitmapGeometry.h"
 #include "playerhost/KinetraHostApp.h"
 #include "support/DebugSettings.h"
+#include "support/GotoJournal.h"
 #include "support/Pictures.h"
 #include "support/TempMovie.h"
+#include "support/ThrownCode.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
 namespace playerhost_test {
@@ -31,16 +32,8 @@ class CountingHost : public ImporterVexel::KinetraHostApp {
   std::int64_t lastBytes = -1;
 };
 
-// The code of the IVException that `call` throws, or 0.
-template <typename Call>
-std::int32_t CodeOf(Call&& call) {
-  try {
-    call();
-    return 0;
-  } catch (const ImporterVexel::IVException& e) {
-    return e.Code();
-  }
-}
+using testsupport::CodeOf;
+using testsupport::GotoFrames;
 
 class Engine : public testing::Test {
  protected:
@@ -61,15 +54,10 @@ class Engine : public testing::Test {
     std::int32_t w = 0, h = 0, third = 0, fourth = 0;
     host.OpenMovie(0, movies.back()->Path().c_str(), w, h, third, fourth);
   }
-  std::vector<std::int64_t> GotoArgs() const {
-    std::vector<std::int64_t> frames;
-    for (const auto& call : vexel::control::Calls("VPW_GotoFrame")) frames.push_back(call.args[0]);
-    return frames;
-  }
   std::vector<std::unique_ptr<testsupport::TempMovie>> movies;
 };
 
-using testsupport::Dest;
+using testsupport::Picture;
 using testsupport::kRed;
 using testsupport::SquareMismatches;
 

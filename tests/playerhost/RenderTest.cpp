@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "PlayerHostFixture.h"
+#include "common/Truncation.h"
 #include "playerhost/Camera.h"
 #include "playerhost/DebugSetting.h"
-#include "importer/Truncation.h"
 
 namespace {
 
@@ -33,24 +33,24 @@ const float kIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 TEST_F(Render, RendersTheFrameAndScalesItToTheDestination) {
   Open();
   for (int frame : {0, 5, 10}) {
-    Dest d(40, 30);
+    Picture d(40, 30);
     host.RenderFrame(frame, d.Bytes(), d.rowBytes, d.width, d.height, false);
     const double x = 2.0 * frame;
     EXPECT_EQ(SquareMismatches(d, x, 5, x + 10, 15), 0) << "frame " << frame;
   }
-  Dest half(20, 15);  // a downscaled destination sees the square at half size
+  Picture half(20, 15);  // a downscaled destination sees the square at half size
   host.RenderFrame(5, half.Bytes(), half.rowBytes, half.width, half.height, false);
   EXPECT_EQ(SquareMismatches(half, 5, 2.5, 10, 7.5), 0);
 }
 
 TEST_F(Render, NoGoToForTheFrameAlreadyShown) {
   Open();
-  Dest d(40, 30);
+  Picture d(40, 30);
   host.RenderFrame(0, d.Bytes(), d.rowBytes, d.width, d.height, false);
-  EXPECT_TRUE(GotoArgs().empty());
+  EXPECT_TRUE(GotoFrames().empty());
   host.RenderFrame(4, d.Bytes(), d.rowBytes, d.width, d.height, false);
   host.RenderFrame(4, d.Bytes(), d.rowBytes, d.width, d.height, false);
-  EXPECT_EQ(GotoArgs(), std::vector<std::int64_t>{4});
+  EXPECT_EQ(GotoFrames(), std::vector<std::int64_t>{4});
   vexel::control::FailCall("VPW_GotoFrame");
   EXPECT_EQ(CodeOf([&] { host.RenderFrame(6, d.Bytes(), d.rowBytes, d.width, d.height, false); }), 5);
 }
@@ -69,15 +69,15 @@ TEST_F(Render, NothingOfTheFrameBeforeShowsInTheLastRowOrColumn) {
   movie.reset(new TempMovie(CornerSquareMovie()));
   std::int32_t mw, mh, third, fourth;
   host.OpenMovie(0, movie->Path().c_str(), mw, mh, third, fourth);
-  Dest corner(40, 30), moved(40, 30);
+  Picture corner(40, 30), moved(40, 30);
   host.RenderFrame(0, corner.Bytes(), corner.rowBytes, 40, 30, false);
   EXPECT_EQ(SquareMismatches(corner, 30, 20, 40, 30, 0), 0);
   host.RenderFrame(1, moved.Bytes(), moved.rowBytes, 40, 30, false);
   EXPECT_EQ(SquareMismatches(moved, 0, 0, 10, 10, 0), 0);
-  Dest transformed(40, 30);
+  Picture transformed(40, 30);
   host.RenderFrameWithTransform(0, transformed.Bytes(), transformed.rowBytes, kIdentity, RECT{0, 0, 40, 30});
   host.RenderFrameWithTransform(1, transformed.Bytes(), transformed.rowBytes, kIdentity, RECT{0, 0, 40, 30});
-  Dest upright(40, 30);
+  Picture upright(40, 30);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) upright.pixels[std::size_t(y) * 40 + x] = transformed.At(x, 29 - y);
   EXPECT_EQ(SquareMismatches(upright, 0, 0, 10, 10, 0), 0);
@@ -85,7 +85,7 @@ TEST_F(Render, NothingOfTheFrameBeforeShowsInTheLastRowOrColumn) {
 
 TEST_F(Render, FlipDeliversTheRowsBottomUp) {
   Open();
-  Dest plain(40, 30), flipped(40, 30);
+  Picture plain(40, 30), flipped(40, 30);
   host.RenderFrame(5, plain.Bytes(), plain.rowBytes, 40, 30, false);
   host.RenderFrame(5, flipped.Bytes(), flipped.rowBytes, 40, 30, true);
   int wrong = 0;
@@ -97,7 +97,7 @@ TEST_F(Render, FlipDeliversTheRowsBottomUp) {
 TEST_F(Render, FrameAfterFrameAtOneSizeAllocatesNothing) {
   Open();
   const std::uint8_t* buffer = host.Pixels();
-  Dest d(40, 30);
+  Picture d(40, 30);
   for (int frame = 0; frame < 11; ++frame) host.RenderFrame(frame, d.Bytes(), d.rowBytes, 40, 30, false);
   EXPECT_EQ(host.allocations, 1);  // the one from opening
   EXPECT_EQ(host.Pixels(), buffer);
@@ -154,7 +154,7 @@ TEST_F(Render, TransformRendersIntoTheRectangleAndRestoresTheBitmap) {
   Open(40, 30);
   const float transform[3][3] = {{1, 0, 0}, {0, 1, 0}, {5, 7, 1}};
   const RECT rect{10, 20, 110, 70};
-  Dest d(100, 50);
+  Picture d(100, 50);
   host.RenderFrameWithTransform(0, d.Bytes(), d.rowBytes, transform, rect);
 
   const auto cameras = vexel::control::Calls("VPW_SetCamera");
@@ -170,7 +170,7 @@ TEST_F(Render, TransformRendersIntoTheRectangleAndRestoresTheBitmap) {
 
   // The square (0,5)-(10,15) moves by (5,7) and then by -(10,20): (-5,-8)-(5,2),
   // so only its corner (0,0)-(5,2) lands in the rectangle, delivered bottom-up.
-  Dest upright(100, 50);
+  Picture upright(100, 50);
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 100; ++x) upright.pixels[std::size_t(y) * 100 + x] = d.At(x, 49 - y);
   EXPECT_EQ(SquareMismatches(upright, -5, -8, 5, 2, 1.0), 0);
@@ -179,22 +179,22 @@ TEST_F(Render, TransformRendersIntoTheRectangleAndRestoresTheBitmap) {
 TEST_F(Render, TransformScalesThePicture) {
   Open(40, 30);
   const float transform[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}};
-  Dest d(80, 60);
+  Picture d(80, 60);
   host.RenderFrameWithTransform(5, d.Bytes(), d.rowBytes, transform, RECT{0, 0, 80, 60});
-  Dest upright(80, 60);
+  Picture upright(80, 60);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 80; ++x) upright.pixels[std::size_t(y) * 80 + x] = d.At(x, 59 - y);
   EXPECT_EQ(SquareMismatches(upright, 20, 10, 40, 30), 0);  // (10,5)-(20,15) scaled by 2
 
   // A plain render afterwards shows the movie as it is again.
-  Dest plain(40, 30);
+  Picture plain(40, 30);
   host.RenderFrame(5, plain.Bytes(), plain.rowBytes, 40, 30, false);
   EXPECT_EQ(SquareMismatches(plain, 10, 5, 20, 15), 0);
 }
 
 TEST_F(Render, TransformGoesToTheFrameAfterTheCameraAndEndsOnItsNeighbour) {
   Open();
-  Dest d(10, 10);
+  Picture d(10, 10);
   const RECT rect{0, 0, 10, 10};
   struct Case {
     int from, frame;
@@ -204,14 +204,14 @@ TEST_F(Render, TransformGoesToTheFrameAfterTheCameraAndEndsOnItsNeighbour) {
     host.RenderFrame(c.from, d.Bytes(), 40, 10, 10, false);
     vexel::control::ClearJournal();
     host.RenderFrameWithTransform(c.frame, d.Bytes(), d.rowBytes, kIdentity, rect);
-    EXPECT_EQ(GotoArgs(), c.gotos) << c.from << " -> " << c.frame;
+    EXPECT_EQ(GotoFrames(), c.gotos) << c.from << " -> " << c.frame;
     EXPECT_EQ(VPW_CurrentFrame(const_cast<VPP*>(&host.Player())), c.gotos.back());
   }
 }
 
 TEST_F(Render, EmptyOrInvertedRectanglesFailCleanly) {
   Open();
-  Dest d(10, 10);
+  Picture d(10, 10);
   for (const RECT& rect : {RECT{0, 0, 0, 10}, RECT{0, 0, 10, 0}, RECT{10, 0, 0, 10}, RECT{0, 10, 10, -5},
                            RECT{INT32_MIN, 0, INT32_MAX, 10}}) {
     EXPECT_EQ(CodeOf([&] { host.RenderFrameWithTransform(1, d.Bytes(), d.rowBytes, kIdentity, rect); }), 5);
@@ -222,7 +222,7 @@ TEST_F(Render, EmptyOrInvertedRectanglesFailCleanly) {
 
 TEST_F(Render, ForcedMemoryErrorsFailEveryTenthFrameBeforeTheEngine) {
   Open();
-  Dest d(40, 30);
+  Picture d(40, 30);
   auto code = [&](int frame) {
     return CodeOf([&] { host.RenderFrame(frame, d.Bytes(), d.rowBytes, 40, 30, false); });
   };
@@ -247,7 +247,7 @@ TEST_F(Render, ForcedMemoryErrorsFailEveryTenthFrameBeforeTheEngine) {
 TEST_F(Render, AForcedErrorLeavesATransformRenderWithoutEffect) {
   Open();
   SetForceMemError("true");
-  Dest d(10, 10);
+  Picture d(10, 10);
   EXPECT_EQ(CodeOf([&] { host.RenderFrameWithTransform(30, d.Bytes(), d.rowBytes, kIdentity, RECT{0, 0, 10, 10}); }),
             4);
   EXPECT_EQ(host.Width(), 40);

@@ -26,7 +26,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testsupport::Dest;
+using testsupport::Picture;
 using testsupport::SquareMismatches;
 
 constexpr int kThreads = 8;
@@ -188,7 +188,7 @@ TEST_F(Stress, ManyThreadsManyFilesEveryFrameChecked) {
       const bool half = random() % 2 == 0;
       const int w = half ? f.width / 2 : f.width, h = half ? f.height / 2 : f.height;
       const double s = half ? 0.5 : 1.0;
-      Dest d(w, h);
+      Picture d(w, h);
       if (op < 12) {
         progress("render by time");
         TPixHandle tpix = nullptr;
@@ -198,7 +198,7 @@ TEST_F(Stress, ManyThreadsManyFilesEveryFrameChecked) {
           continue;
         }
         const host::TPix* t = host::HostSuites::Of(tpix);
-        d = Dest::Copy(t->Row(0), w, h, t->rowBytes);
+        d = Picture::Copy(t->Row(0), w, h, t->rowBytes);
         suites->Release(tpix);
       } else {
         progress("render into buffer");

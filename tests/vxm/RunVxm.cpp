@@ -59,15 +59,15 @@ Run RunVxm(const std::vector<std::string>& args) {
   return run;
 }
 
-Picture ReadPng(const std::string& path) {
-  Picture picture;
+PngImage ReadPng(const std::string& path) {
+  PngImage picture;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
   picture.channels = PNG_IMAGE_PIXEL_CHANNELS(image.format);
   image.format = picture.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   picture.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) return Picture{};
+  if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) return PngImage{};
   picture.width = int(image.width);
   picture.height = int(image.height);
   return picture;

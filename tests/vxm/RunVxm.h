@@ -15,7 +15,8 @@ struct Run {
 // vxm with `args` (no shell), from the current folder.
 Run RunVxm(const std::vector<std::string>& args);
 
-struct Picture {
+// A PNG file's pixels, as the file stores them.
+struct PngImage {
   int width = 0, height = 0, channels = 0;  // channels 4: RGBA, 3: RGB
   std::vector<std::uint8_t> pixels;        // top-down, tightly packed
   const std::uint8_t* At(int x, int y) const {
@@ -24,7 +25,7 @@ struct Picture {
 };
 
 // The PNG file as it is stored (no conversion); width 0 when it cannot be read.
-Picture ReadPng(const std::string& path);
+PngImage ReadPng(const std::string& path);
 
 struct Animation {
   int width = 0, height = 0, frames = 0;

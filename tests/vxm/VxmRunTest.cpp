@@ -37,7 +37,7 @@ std::vector<std::string> Files(const std::string& folder) {
   return names;
 }
 
-void ExpectPixel(const vxmtest::Picture& p, int x, int y, std::vector<int> wanted, int tolerance = 2) {
+void ExpectPixel(const vxmtest::PngImage& p, int x, int y, std::vector<int> wanted, int tolerance = 2) {
   ASSERT_GT(p.width, x);
   ASSERT_GT(p.height, y);
   for (int c = 0; c < p.channels; ++c) {

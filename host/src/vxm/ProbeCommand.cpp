@@ -1,8 +1,8 @@
 // vxm probe: the module's resources and its answers to a few selectors.
 #include <cstdio>
 
-#include "dispatch/ResultCodes.h"
 #include "host/ImporterHost.h"
+#include "platform/ResultCodes.h"
 #include "vxm/Commands.h"
 
 namespace vxm {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dispatch/ResultCodes.h"
+#include "platform/ResultCodes.h"
 #include "vexelplayer/VexelPlayerControl.h"
 #include "vxm/Diagnostics.h"
 #include "vxm/Errors.h"

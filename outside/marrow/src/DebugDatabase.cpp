@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "KeyValueText.h"
+
 namespace marrow::debug {
 
 DebugDatabase& DebugDatabase::Instance() {
@@ -43,18 +45,10 @@ void DebugDatabase::Clear() {
 }
 
 void DebugDatabase::LoadPairs(const std::string& text) {
-  std::string pair;
   std::istringstream in(text);
-  while (std::getline(in, pair)) {
-    std::istringstream parts(pair);
-    std::string item;
-    while (std::getline(parts, item, ';')) {
-      if (!item.empty() && item.back() == '\r') item.pop_back();
-      const auto eq = item.find('=');
-      if (item.empty() || item[0] == '#' || eq == std::string::npos || eq == 0) continue;
-      SetEntry(AsUTF8(item.substr(0, eq)), AsUTF8(item.substr(eq + 1)));
-    }
-  }
+  ForEachKeyValue(in, ';', [this](const std::string& key, const std::string& value) {
+    if (!key.empty()) SetEntry(AsUTF8(key), AsUTF8(value));
+  });
 }
 
 }  // namespace marrow::debug

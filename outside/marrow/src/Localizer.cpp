@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "KeyValueText.h"
 #include "marrow/utility/UTFConversion.h"
 
 namespace marrow::config {
@@ -34,14 +35,9 @@ UTF16String Localizer::Localize(const char* key) {
 bool Localizer::LoadTranslations(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    SetTranslation(line.substr(0, eq), line.substr(eq + 1));
-  }
+  ForEachKeyValue(in, '\n', [this](const std::string& keyPath, const std::string& text) {
+    SetTranslation(keyPath, text);
+  });
   return true;
 }
 

@@ -1,7 +1,7 @@
 // PixelMill on libyuv. Pixels are 32-bit BGRA with premultiplied alpha; the
 // library moves and filters the four components alike, so premultiplied
 // pixels stay premultiplied.
-#include "PixelMill.h"
+#include "platform/PixelMill.h"
 
 #include <libyuv/scale_argb.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Movie.h"
-#include "VexelPlayer.h"
+#include "platform/VexelPlayer.h"
 
 namespace vexel {
 

@@ -8,7 +8,7 @@
 
 #include "Control.h"
 #include "Player.h"
-#include "VexelPlayer.h"
+#include "platform/VexelPlayer.h"
 
 using namespace vexel;
 using vexel::control::Error;

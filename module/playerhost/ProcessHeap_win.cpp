@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/ProcessHeap.h"
+#include "playerhost/ProcessHeap.h"
 
 namespace ImporterVexel::platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Records of render frame by time (47) and render into a host buffer (5).
-#include "Packing.h"
+#include "platform/hostrecords/Packing.h"
 
 #pragma pack(push, 1)
 // The first two fields of each entry of the host's accepted frame formats.

@@ -1,6 +1,6 @@
 #pragma once
 // Records of open file (39), describe file (37) and preferred frame size (45).
-#include "Packing.h"
+#include "platform/hostrecords/Packing.h"
 
 #pragma pack(push, 1)
 struct OpenRecord {

@@ -1,7 +1,7 @@
 #pragma once
 // The chain from the standard-parameters record, passed with every request,
 // to the host's suites.
-#include "Packing.h"
+#include "platform/hostrecords/Packing.h"
 
 #pragma pack(push, 1)
 

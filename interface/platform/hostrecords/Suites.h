@@ -1,7 +1,7 @@
 #pragma once
 // Function tables of the host suites the importer acquires, entries in table
 // order, with their names and versions.
-#include "RenderRecords.h"
+#include "platform/hostrecords/RenderRecords.h"
 
 struct TPix;  // the host's frame buffer
 using TPixHandle = TPix*;

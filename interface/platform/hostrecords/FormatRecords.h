@@ -1,6 +1,6 @@
 #pragma once
 // Records of describe format (selector 14) and describe pixel format (27).
-#include "Packing.h"
+#include "platform/hostrecords/Packing.h"
 
 #pragma pack(push, 1)
 struct FormatRecord {

@@ -1,6 +1,6 @@
 #pragma once
 // The record of the initialise request (selector 0).
-#include "Packing.h"
+#include "platform/hostrecords/Packing.h"
 
 #pragma pack(push, 1)
 struct InitRecord {

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/ProcessHeap.h"
+#include "playerhost/ProcessHeap.h"
 
 namespace ImporterVexel::platform {
 
