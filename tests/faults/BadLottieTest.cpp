@@ -41,6 +41,7 @@ TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
   } cases[] = {
       {"truncated", good.substr(0, good.size() / 2), 12, "not JSON"},
       {"truncated after the header", "{" + kHeader + R"(,"layers":[)", 12, "not JSON"},
+      {"trailing garbage after a NUL", good + std::string("\0{\"v\":1}", 8), 12, "not JSON"},
       {"version a number", Document(R"("v":5,"fr":25,"ip":0,"op":50,"w":64,"h":48)"), 12, "Lottie: "},
       {"width a string", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":"64","h":48)"), 12, "Lottie: "},
       {"fractional height", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":64,"h":48.5)"), 12, "Lottie: "},

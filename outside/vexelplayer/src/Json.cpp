@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace vexel {
 namespace {
-
-using nlohmann::json;
 
 // 1-based line and column (in bytes) of `offset` in `text`.
 void Place(const std::string& text, std::size_t offset, JsonFailure& failure) {
@@ -19,33 +18,41 @@ void Place(const std::string& text, std::size_t offset, JsonFailure& failure) {
 }
 
 // Builds the document through nlohmann's own DOM builder while it counts
-// values and depth; refusing there keeps the parse a single linear pass.
+// values, depth and members; refusing there keeps the parse a single linear pass.
+template <typename json>
 class LimitedBuilder {
  public:
   LimitedBuilder(json& document, const JsonLimits& limits) : builder(document, false), limits(limits) {}
 
   bool null() { return Value() && builder.null(); }
   bool boolean(bool value) { return Value() && builder.boolean(value); }
-  bool number_integer(json::number_integer_t value) { return Value() && builder.number_integer(value); }
-  bool number_unsigned(json::number_unsigned_t value) { return Value() && builder.number_unsigned(value); }
-  bool number_float(json::number_float_t value, const json::string_t& text) {
+  bool number_integer(typename json::number_integer_t value) { return Value() && builder.number_integer(value); }
+  bool number_unsigned(typename json::number_unsigned_t value) { return Value() && builder.number_unsigned(value); }
+  bool number_float(typename json::number_float_t value, const typename json::string_t& text) {
     return Value() && builder.number_float(value, text);
   }
-  bool string(json::string_t& value) { return Value() && builder.string(value); }
-  bool binary(json::binary_t& value) { return Value() && builder.binary(value); }
-  bool start_object(std::size_t size) { return Open() && builder.start_object(size); }
-  bool key(json::string_t& value) { return builder.key(value); }
+  bool string(typename json::string_t& value) { return Value() && builder.string(value); }
+  bool binary(typename json::binary_t& value) { return Value() && builder.binary(value); }
+  bool start_object(std::size_t size) { return Open(0) && builder.start_object(size); }
+  bool key(typename json::string_t& value) {
+    if (++members.back() > limits.maxMembers) {
+      failure.kind = JsonFailure::Kind::kTooLarge;
+      failure.message = "an object has more than " + std::to_string(limits.maxMembers) + " members";
+      return false;
+    }
+    return builder.key(value);
+  }
   bool end_object() {
-    --depth;
+    members.pop_back();
     return builder.end_object();
   }
-  bool start_array(std::size_t size) { return Open() && builder.start_array(size); }
+  bool start_array(std::size_t size) { return Open(kArray) && builder.start_array(size); }
   bool end_array() {
-    --depth;
+    members.pop_back();
     return builder.end_array();
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
-    failure.kind = JsonFailure::Kind::kMalformed;
+    failure.kind = JsonFailure::Kind::kSyntax;
     // The library's text starts with its own tag and place; the line and
     // column are given apart.
     const char* what = error.what();
@@ -68,10 +75,14 @@ class LimitedBuilder {
     failure.message = "the movie holds more than " + std::to_string(limits.maxValues) + " JSON values";
     return false;
   }
-  bool Open() {
+  // Each open object counts its members; an array holds kArray.
+  static constexpr std::size_t kArray = std::size_t(-1);
+
+  bool Open(std::size_t kind) {
     if (!Value()) return false;
-    if (++depth <= limits.maxDepth) return true;
-    failure.kind = JsonFailure::Kind::kMalformed;
+    members.push_back(kind);
+    if (members.size() <= std::size_t(limits.maxDepth)) return true;
+    failure.kind = JsonFailure::Kind::kTooDeep;
     failure.message = "the movie nests deeper than " + std::to_string(limits.maxDepth) + " levels";
     return false;
   }
@@ -79,12 +90,13 @@ class LimitedBuilder {
   nlohmann::detail::json_sax_dom_parser<json> builder;
   const JsonLimits& limits;
   std::size_t values = 0;
-  int depth = 0;
+  std::vector<std::size_t> members;  // one entry per open object or array
 };
 
 }  // namespace
 
-JsonFailure ParseJsonDocument(const std::string& text, json& document, const JsonLimits& limits) {
+template <typename Json>
+JsonFailure ParseJsonDocument(const std::string& text, Json& document, const JsonLimits& limits) {
   JsonFailure failure;
   if (text.size() > limits.maxBytes) {
     failure.kind = JsonFailure::Kind::kTooLarge;
@@ -95,15 +107,15 @@ JsonFailure ParseJsonDocument(const std::string& text, json& document, const Jso
   // escapes, so one means content the parser would silently drop.
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) {
-    failure.kind = JsonFailure::Kind::kMalformed;
+    failure.kind = JsonFailure::Kind::kSyntax;
     failure.message = "not JSON: a NUL byte";
     Place(text, nul, failure);
     return failure;
   }
-  document = json();
-  LimitedBuilder builder(document, limits);
+  document = Json();
+  LimitedBuilder<Json> builder(document, limits);
   try {
-    if (json::sax_parse(text, &builder, json::input_format_t::json, true)) return failure;
+    if (Json::sax_parse(text, &builder, Json::input_format_t::json, true)) return failure;
   } catch (const std::bad_alloc&) {
     failure.kind = JsonFailure::Kind::kTooLarge;
     failure.message = "the movie does not fit in memory";
@@ -111,11 +123,14 @@ JsonFailure ParseJsonDocument(const std::string& text, json& document, const Jso
   }
   failure = builder.failure;
   if (failure.kind == JsonFailure::Kind::kNone) {
-    failure.kind = JsonFailure::Kind::kMalformed;
+    failure.kind = JsonFailure::Kind::kSyntax;
     failure.message = "not JSON";
   }
   if (builder.placed) Place(text, builder.errorOffset, failure);
   return failure;
 }
+
+template JsonFailure ParseJsonDocument(const std::string&, nlohmann::json&, const JsonLimits&);
+template JsonFailure ParseJsonDocument(const std::string&, nlohmann::ordered_json&, const JsonLimits&);
 
 }  // namespace vexel

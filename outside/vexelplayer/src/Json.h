@@ -3,6 +3,7 @@
 // size, and places a failure by line and column.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,19 +12,27 @@ namespace vexel {
 
 struct JsonLimits {
   std::size_t maxBytes = 64u << 20;
-  int maxDepth = 32;               // arrays and objects inside one another
+  int maxDepth = 32;                // arrays and objects inside one another
   std::size_t maxValues = 2000000;  // every number, string, array, object, ... counts one
+  std::size_t maxMembers = std::numeric_limits<std::size_t>::max();  // of one object
 };
 
 struct JsonFailure {
-  enum class Kind { kNone, kMalformed, kTooLarge } kind = Kind::kNone;
+  // kSyntax: not one JSON document (with its place); kTooDeep and kTooLarge:
+  // JSON beyond the limits.
+  enum class Kind { kNone, kSyntax, kTooDeep, kTooLarge } kind = Kind::kNone;
   std::string message;
   std::int64_t line = 0;  // 1-based; 0 where the failure has no place in the text
   std::int64_t column = 0;
 };
 
-// Parses `text` into `document`: exactly one JSON value, with nothing but
-// white space after it. Never throws; on failure `document` is unspecified.
-JsonFailure ParseJsonDocument(const std::string& text, nlohmann::json& document, const JsonLimits& limits = {});
+// Parses `text` into `document` (nlohmann::json or nlohmann::ordered_json):
+// exactly one JSON value, with nothing but white space after it. Never
+// throws; on failure `document` is unspecified.
+template <typename Json>
+JsonFailure ParseJsonDocument(const std::string& text, Json& document, const JsonLimits& limits = {});
+
+extern template JsonFailure ParseJsonDocument(const std::string&, nlohmann::json&, const JsonLimits&);
+extern template JsonFailure ParseJsonDocument(const std::string&, nlohmann::ordered_json&, const JsonLimits&);
 
 }  // namespace vexel

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <rlottie.h>
 
+#include "Json.h"
+
 namespace vexel {
 namespace {
 
@@ -197,50 +199,6 @@ void Load(json& root, Movie& movie) {
   movie.lottie = std::move(lottie);
 }
 
-// The parser recurses, every value costs memory and an ordered object looks
-// its keys up one by one: one pass over the text bounds all three before the
-// parser starts. It only counts; the parser judges the syntax.
-void ScanStructure(const std::string& text) {
-  std::vector<std::size_t> open;  // per open object or array: members so far, or npos for an array
-  constexpr std::size_t kArray = std::size_t(-1);
-  std::size_t values = 1;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"': inString = true; break;
-      case '{':
-      case '[':
-        if (open.size() >= std::size_t(kMaxLottieNesting)) {
-          Refuse(LoadError::kMalformed, "the document nests deeper than 64 levels");
-        }
-        open.push_back(c == '{' ? 0 : kArray);
-        break;
-      case '}':
-      case ']':
-        if (!open.empty()) open.pop_back();
-        break;
-      case ':':
-        if (!open.empty() && open.back() != kArray && ++open.back() > kMaxLottieKeys) {
-          Refuse(LoadError::kOutOfRange, "an object has more than 128 members");
-        }
-        break;
-      case ',':
-        if (++values > kMaxLottieValues) Refuse(LoadError::kOutOfRange, "the document holds more than 4000000 values");
-        break;
-      default: break;
-    }
-  }
-}
-
 }  // namespace
 
 LottieMovie::LottieMovie() = default;
@@ -249,13 +207,14 @@ LottieMovie::~LottieMovie() = default;
 bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result) {
   if (text.find("\"layers\"") == std::string::npos) return false;
   try {
-    ScanStructure(text);
+    // Every value costs memory and an ordered object looks its keys up one by
+    // one: the parse bounds depth, values and members as it goes.
     json root;
-    try {
-      root = json::parse(text);
-    } catch (const json::exception&) {
-      return false;  // not JSON: the VXM reader says why
-    }
+    const JsonFailure parsed =
+        ParseJsonDocument(text, root, JsonLimits{kMaxFileBytes, kMaxLottieNesting, kMaxLottieValues, kMaxLottieKeys});
+    if (parsed.kind == JsonFailure::Kind::kSyntax) return false;  // not JSON: the VXM reader says why
+    if (parsed.kind == JsonFailure::Kind::kTooDeep) Refuse(LoadError::kMalformed, parsed.message);
+    if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
     if (!root.is_object() || root.contains("format") || !root.contains("layers")) return false;
     Load(root, movie);
     result = {};
