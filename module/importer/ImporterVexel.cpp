@@ -38,17 +38,7 @@ std::int32_t ImporterVexel::FrameAtTime(std::int64_t time) const {
   // second (rates under 0.01) names no later frame, and every time shows frame 0.
   const std::int32_t units = unitsPerSecond.load(std::memory_order_relaxed);
   const std::int64_t ticks = ticksPerSecond.load(std::memory_order_relaxed);
-  if (units <= 0) return ClampFrame(0);
-  // 64 bits hold the products of every time a host is likely to send; the
-  // 128-bit path takes the rest.
-  const std::int64_t limit = INT64_MAX / kUnitsPerFrame;
-  if (ticks <= limit && time > -limit / units && time < limit / units) {
-    const std::int64_t numerator = time * units;
-    const std::int64_t denominator = kUnitsPerFrame * ticks;
-    std::int64_t frame = numerator / denominator;
-    if (numerator % denominator < 0) --frame;
-    return ClampFrame(frame);
-  }
+  if (units <= 0 || ticks <= 0) return ClampFrame(0);  // ticks: render by time has refused already
   const __int128 numerator = __int128(time) * units;
   const __int128 denominator = __int128(kUnitsPerFrame) * ticks;
   __int128 frame = numerator / denominator;
