@@ -49,6 +49,10 @@ TEST(Values, SecondsBecomeTicksExactly) {
   EXPECT_EQ(vxm::ParseSeconds("1e8", kTicks), std::numeric_limits<std::int64_t>::max());  // saturates
   EXPECT_EQ(vxm::ParseSeconds("1e99999999", 10), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(vxm::ParseSeconds("1e-99999", 10), 0);
+  // Long digit strings: the value, not an overflow of the arithmetic.
+  EXPECT_EQ(vxm::ParseSeconds(std::string(40, '9'), kTicks), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(vxm::ParseSeconds("1." + std::string(40, '0') + "1", kTicks), kTicks);
+  EXPECT_EQ(vxm::ParseSeconds("0.000000000001", std::numeric_limits<std::int64_t>::max()), 9223372);
   for (const char* bad : {"inf", "nan", "-1", "-0.5", "", "1s", "1e", "1.2.3", "0x10", "e5", "."}) {
     EXPECT_THROW(vxm::ParseSeconds(bad, kTicks), std::invalid_argument) << bad;
   }

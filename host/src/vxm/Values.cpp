@@ -84,6 +84,7 @@ std::int64_t ParseSeconds(const std::string& text, std::int64_t ticksPerSecond) 
   std::size_t i = 0;
   if (i < text.size() && text[i] == '+') ++i;
   if (i < text.size() && text[i] == '-') Refuse("--time cannot be negative ('" + text + "')");
+  constexpr __int128 kMantissaLimit = 100000000000000000;  // 10^17
   __int128 mantissa = 0;
   std::int64_t scale = 0;  // the value is mantissa × 10^scale
   bool digits = false, point = false, saturated = false;
@@ -93,7 +94,9 @@ std::int64_t ParseSeconds(const std::string& text, std::int64_t ticksPerSecond) 
       point = true;
     } else if (c >= '0' && c <= '9') {
       digits = true;
-      if (mantissa < (__int128(1) << 100)) {
+      // Eighteen significant digits are more than 64-bit ticks resolve, and
+      // keep mantissa × ticks per second (at most 2^63) inside 128 bits.
+      if (mantissa < kMantissaLimit) {
         mantissa = mantissa * 10 + (c - '0');
         if (point) --scale;
       } else if (!point) {
