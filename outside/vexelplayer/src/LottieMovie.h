@@ -20,6 +20,7 @@ struct LottieMovie {
   // rlottie numbers frames from ip itself: engine frame n is Lottie frame ip + n.
   std::unique_ptr<rlottie::Animation> animation;
   std::vector<std::uint32_t> scratch;  // rlottie clears what it renders into
+  bool failed = false;                 // rlottie threw while drawing: it is not drawn again
 };
 
 inline constexpr int kMaxLottieNesting = 64;
