@@ -109,6 +109,14 @@ case ${target} in
   *mingw*) ;;
   *) [[ " ${flags}" == *" -fsanitize="* ]] || base="${base} -fstack-protector-strong -D_FORTIFY_SOURCE=2" ;;
 esac
+# UBSan in rlottie's sources but for one check in a header that is not ours:
+# rapidjson (Debian's, compiled into rlottie) adds to its stack's null
+# pointer before the first push, which clang reports and which every
+# compiler turns into the plain sum. gcc does not report it.
+if [[ " ${flags}" == *" -fsanitize="*undefined* ]] && "${cxx}" --version | grep -q clang; then
+  printf '[pointer-overflow]\nsrc:*/rapidjson/*\n' >"${work}/ubsan-ignore.txt"
+  base="${base} -fsanitize-ignorelist=${work}/ubsan-ignore.txt"
+fi
 # rlottie's rasteriser threads would be joined after Windows has ended them
 # at exit, and the engine draws on one thread anyway.
 configure=(-S "${work}/src" -B "${work}/build" -G Ninja -DCMAKE_BUILD_TYPE=None

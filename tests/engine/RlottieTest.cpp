@@ -92,6 +92,13 @@ std::vector<Case> Cases() {
       R"(,{"ty":"rp","c":{"a":0,"k":1000},"o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr","p":{"a":0,"k":[0,0]},)"
       R"("a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}})";
   return {
+      // Any document: only clang's UBSan (the fuzz preset) sees these faults.
+      {"arena-adds-to-null", ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform()), ""},
+      {"callbacks-called-through-wrong-types", ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform()), ""},
+      // Red at 1.3 is red, not the dark red 75 that the conversion wrapped it to.
+      {"colour-beyond-one-wraps",
+       ShapeDocument(Ellipse(100) + R"(,{"ty":"fl","c":{"a":0,"k":[1.3,0,0,1]},"o":{"a":0,"k":100},"r":1},)" + Transform()),
+       ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform())},
       {"tatlength-loops-100500-times", ShapeDocument(curves + Stroke(2, 2894553.25, 2894553.25) + "," + Transform(), 0, 0),
        ""},
       // A negative gap walks back more than the dash goes on.
