@@ -54,6 +54,12 @@ std::string Ellipse(double diameter) {
 
 std::string Fill() { return R"({"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100},"r":1})"; }
 
+// A linear gradient fill from red to blue across (-50, 0)-(50, 0) at `opacity` per cent.
+std::string Gradient(double opacity) {
+  return R"({"ty":"gf","o":{"a":0,"k":)" + Number(opacity) +
+         R"(},"r":1,"g":{"p":2,"k":{"a":0,"k":[0,1,0,0,1,0,0,1]}},"s":{"a":0,"k":[-50,0]},"e":{"a":0,"k":[50,0]},"t":1})";
+}
+
 // A blue stroke of `width`, dashed by `dash` and `gap` unless both are 0.
 std::string Stroke(double width, double dash = 0, double gap = 0) {
   std::string stroke = R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":)" +
@@ -85,9 +91,11 @@ std::vector<Case> Cases() {
   const double longCurve[8] = {2686499.75, 1180390.25, 2896183.5, 9195479, 1715499.62, 7567734, 345602.625, 9413707};
   std::string curves;
   for (int i = 0; i < 12; ++i) curves += Cubic(longCurve) + ",";
-  // A thousand copies of two ellipses that the layer and the group magnify
-  // to some 10^11 pixels (held at 8 million), filling the whole stage.
-  const std::string huge = Ellipse(100) + "," + Ellipse(140) + "," + Fill() + "," + Transform(1e6);
+  // A thousand copies of ten ellipses that the layer and the group magnify
+  // to some 10^11 pixels (held at 2 million), filling the whole stage.
+  std::string huge;
+  for (int i = 0; i < 10; ++i) huge += Ellipse(100 + 10 * i) + ",";
+  huge += Fill() + "," + Transform(1e6);
   const std::string thousandCopies =
       R"(,{"ty":"rp","c":{"a":0,"k":1000},"o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr","p":{"a":0,"k":[0,0]},)"
       R"("a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}})";
@@ -99,6 +107,9 @@ std::vector<Case> Cases() {
       {"colour-beyond-one-wraps",
        ShapeDocument(Ellipse(100) + R"(,{"ty":"fl","c":{"a":0,"k":[1.3,0,0,1]},"o":{"a":0,"k":100},"r":1},)" + Transform()),
        ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform())},
+      // A gradient at 677 % opacity is opaque, not the wrapped alpha of 6.77.
+      {"colour-beyond-one-wraps", ShapeDocument(Ellipse(100) + "," + Gradient(677) + "," + Transform()),
+       ShapeDocument(Ellipse(100) + "," + Gradient(100) + "," + Transform())},
       {"tatlength-loops-100500-times", ShapeDocument(curves + Stroke(2, 2894553.25, 2894553.25) + "," + Transform(), 0, 0),
        ""},
       // A negative gap walks back more than the dash goes on.
