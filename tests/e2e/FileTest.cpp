@@ -2,10 +2,12 @@
 
 #include "ModuleFixture.h"
 #include "kiln/File.h"
+#include "support/LottieMovies.h"
 
 namespace {
 
 using namespace e2e;
+using testsupport::MovingSquareLottie;
 using testsupport::MovingSquareMovie;
 
 TEST_F(Module, OpenAcquiresTheFourSuitesInOrderAndHandsOverTheFile) {
@@ -147,19 +149,26 @@ TEST_F(Module, AHostThatTimesFramesByTheReportedBaseReceivesThoseFrames) {
   }
 }
 
-TEST_F(Module, RatesUnderOneHundredthReportNoBaseAndShowFrameZeroAtEveryTime) {
-  for (double rate : {0.005, 0.0099}) {
-    TempMovie movie(MovingSquareMovie(4, 4, 11, rate));
-    host::HostFile& file = OpenMovie(movie.Path());
-    EXPECT_EQ(file.Clip().unitsPerSecond, 0) << rate;
-    EXPECT_EQ(file.Clip().TimeOfFrame(5, suites->TicksPerSecond()), 0);
-    for (std::int64_t time : {std::int64_t(0), std::int64_t(1) << 50, INT64_MAX, INT64_MIN}) {
-      Picture d(4, 4);
-      ASSERT_EQ(file.RenderIntoBuffer(500, 100, d.Bytes(), d.rowBytes, 4, 4), 0);  // the player leaves frame 0
-      std::int32_t shown = 5;
-      EXPECT_EQ(FrameShownAt(file, *suites, time, shown), 0) << rate << " at " << time;
-    }
-    files.clear();
+// A rate the base cannot state is refused at open, in both dialects; the
+// slowest rate it can state reaches every frame by time.
+TEST_F(Module, RatesUnderOneHundredthAreRefusedAndOneHundredthReachesItsFrames) {
+  const std::string slowest[] = {MovingSquareMovie(4, 4, 11, 0.005), MovingSquareMovie(4, 4, 11, 0.0099),
+                                 MovingSquareLottie(4, 4, 0.009), MovingSquareLottie(4, 4, 0.0099)};
+  for (const std::string& text : slowest) {
+    TempMovie movie(text);
+    host::HostFile file(*host, movie.Path(), 1);
+    EXPECT_EQ(file.Open(), 5) << text.substr(0, 80);
+    EXPECT_EQ(file.Instance(), nullptr);
+    EXPECT_NE(vexel::control::LastError().find("between 0.01 and 1000"), std::string::npos)
+        << vexel::control::LastError();
+  }
+  TempMovie movie(MovingSquareMovie(4, 4, 11, 0.01));
+  host::HostFile& file = OpenMovie(movie.Path());
+  EXPECT_EQ(file.Clip().unitsPerSecond, 1);
+  EXPECT_EQ(file.Clip().unitsPerFrame, 100);
+  std::int32_t shown = 0;
+  for (std::int32_t frame : {5, 10, 1}) {
+    EXPECT_EQ(FrameShownAt(file, *suites, file.Clip().TimeOfFrame(frame, suites->TicksPerSecond()), shown), frame);
   }
 }
 
