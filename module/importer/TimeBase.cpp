@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "common/Truncation.h"
 
@@ -39,9 +40,9 @@ TimeBase TimeBaseOf(double rate, std::int32_t frameCount) {
 std::int64_t FrameOfTick(std::int64_t time, std::int32_t unitsPerSecond, std::int32_t unitsPerFrame,
                          std::int64_t ticksPerSecond) {
   if (unitsPerSecond <= 0 || unitsPerFrame <= 0 || ticksPerSecond <= 0) return 0;
-  // floor((1000 × time × units + perFrame × ticks) ÷ (1000 × perFrame × ticks)):
-  // the quotient with a thousandth of a frame added. At most 2^105: exact in
-  // 128 bits.
+  // floor((1000 × time × unitsPerSecond + unitsPerFrame × ticks) ÷
+  // (1000 × unitsPerFrame × ticks)): the quotient with a thousandth of a
+  // frame added. At most 2^105: exact in 128 bits.
   const __int128 perFrame = __int128(unitsPerFrame) * ticksPerSecond;
   const __int128 numerator = __int128(1000) * time * unitsPerSecond + perFrame;
   const __int128 denominator = 1000 * perFrame;
