@@ -3,6 +3,7 @@
 // rendered here through the host library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -200,6 +201,67 @@ TEST_F(Melted, MapsProfileRatesToTheMoviesFrames) {
       EXPECT_TRUE(frames[i] == reference.At(file, c.frames[i])) << "position " << i;
     }
   }
+}
+
+// A movie that shows its frame number in decimal: row d (from the top) of a
+// 20 x 10 stage holds a 2 x 2 red square in column (frame ÷ 10^d) mod 10.
+// Each square holds still or steps by whole columns from keyframe to keyframe,
+// so every frame is drawn on whole pixels.
+std::string CountingMovie(int frames, const std::string& rate) {
+  std::string shapes;
+  for (int digit = 0, unit = 1; digit < 5; ++digit, unit *= 10) {
+    std::string keyframes;
+    auto key = [&](int frame, int column) {
+      keyframes += (keyframes.empty() ? "" : ",") + std::string(R"({"frame":)") + std::to_string(frame) +
+                   R"(,"x":)" + std::to_string(2 * column) + R"(,"y":)" + std::to_string(2 * digit) + "}";
+    };
+    // Units count up across each ten frames; higher digits hold for `unit` frames.
+    const int span = unit == 1 ? 10 : unit;
+    for (int first = 0; first < frames; first += span) {
+      const int last = std::min(first + span - 1, frames - 1);
+      const int column = unit == 1 ? 0 : first / unit % 10;
+      key(first, column);
+      if (last > first) key(last, unit == 1 ? last - first : column);
+    }
+    shapes += std::string(shapes.empty() ? "" : ",") +
+              R"({"type":"rect","width":2,"height":2,"fill":"#ff0000","keyframes":[)" + keyframes + "]}";
+  }
+  return R"({"format":"vxm","version":1,"width":20,"height":10,"frameRate":)" + rate +
+         R"(,"frameCount":)" + std::to_string(frames) + R"(,"shapes":[)" + shapes + "]}";
+}
+
+// The number a frame of CountingMovie shows, or -1 where a row holds no
+// square on whole pixels.
+int CountShown(const Frame& f) {
+  int number = 0;
+  for (int digit = 4; digit >= 0; --digit) {
+    int column = -1;
+    for (int c = 0; c < 10; ++c) {
+      if (Pixel(f, 20, 2 * c, 2 * digit)[3] == 255 && Pixel(f, 20, 2 * c + 1, 2 * digit + 1)[3] == 255) column = c;
+    }
+    if (column < 0) return -1;
+    number = number * 10 + column;
+  }
+  return number;
+}
+
+// 23.976 and 24000/1001 are one rate: position n shows frame n, hours in.
+TEST_F(Melted, AMovieAt23976InA24000Over1001ProfileShowsFrameNAtPositionN) {
+  const int frames = 10001;
+  const testsupport::TempMovie movie(CountingMovie(frames, "23.976"), "counting");
+  const MeltRun xml = Melt(Quoted(movie.Path()) + " -consumer xml");
+  EXPECT_NE(xml.output.find("<property name=\"meta.media.frame_rate_num\">2997</property>"), std::string::npos);
+  EXPECT_NE(xml.output.find("<property name=\"meta.media.frame_rate_den\">125</property>"), std::string::npos);
+  const std::vector<Frame> shown =
+      RenderRaw(Quoted(movie.Path()), 20, 10, Profile("ntsc_film", 20, 10, 24000, 1001), "real_time=-4");
+  ASSERT_EQ(shown.size(), std::size_t(frames));
+  int wrong = 0, firstWrong = -1;
+  for (int n = 0; n < frames; ++n) {
+    if (CountShown(shown[std::size_t(n)]) == n) continue;
+    if (wrong++ == 0) firstWrong = n;
+  }
+  EXPECT_EQ(wrong, 0) << "first at position " << firstWrong << ", which shows "
+                      << (firstWrong >= 0 ? CountShown(shown[std::size_t(firstWrong)]) : 0);
 }
 
 TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {

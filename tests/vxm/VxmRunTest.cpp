@@ -19,9 +19,9 @@ using vxmtest::RunVxm;
 
 const std::string kOrbit = std::string(VXM_SAMPLES) + "/orbit.vxm";
 
-std::string Movie(int width, int height, int frames, const std::string& shapes) {
+std::string Movie(int width, int height, int frames, const std::string& shapes, const std::string& rate = "10") {
   return R"({"format":"vxm","version":1,"width":)" + std::to_string(width) + R"(,"height":)" + std::to_string(height) +
-         R"(,"frameRate":10,"frameCount":)" + std::to_string(frames) + R"(,"shapes":[)" + shapes + "]}";
+         R"(,"frameRate":)" + rate + R"(,"frameCount":)" + std::to_string(frames) + R"(,"shapes":[)" + shapes + "]}";
 }
 
 std::string Rect(int x, int y, int w, int h, const std::string& fill, double alpha = 1) {
@@ -170,6 +170,22 @@ TEST(VxmRender, AnimatedWebpHasTheMoviesFramesAndTiming) {
   EXPECT_NEAR(animation.timestamps.back(), 2000, 24);  // 48 frames at 24 a second
 }
 
+// 240 frames at 23.976 end at ceil(240 000 ÷ 23.976) = 10 011 ms (10 013 at 23.97).
+TEST(VxmRender, WebpTimingFollowsARateOfThreeDecimals) {
+  // A square that moves out of the stage: an animation, not one still frame.
+  const TempMovie movie(Movie(8, 8, 240,
+                              R"({"type":"rect","width":4,"height":4,"fill":"#ff0000","keyframes":[{"frame":0,"x":0},
+                                {"frame":239,"x":-239}]})",
+                              "23.976"));
+  const std::string out = vxmtest::FreshFolder("webp-23976");
+  const auto run = RunVxm({"render", movie.Path(), "--out", out + "/preview.webp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto animation = vxmtest::ReadWebp(out + "/preview.webp");
+  ASSERT_TRUE(animation.ok);
+  ASSERT_FALSE(animation.timestamps.empty());
+  EXPECT_EQ(animation.timestamps.back(), 10011);
+}
+
 TEST(VxmSheet, CellsKeepTheAspectAndCarryLabels) {
   const std::string out = vxmtest::FreshFolder("sheet");
   const auto run = RunVxm({"sheet", kOrbit, "--count", "4", "--columns", "2", "--size", "100x100", "--background",
@@ -202,6 +218,21 @@ TEST(VxmInfo, JsonCarriesTheClip) {
   EXPECT_EQ(facts["format"]["extension"], "vxm");
   const auto still = nlohmann::json::parse(RunVxm({"info", "--json", std::string(VXM_SAMPLES) + "/still.vxm"}).out);
   EXPECT_EQ(still["still"], true);
+}
+
+// A rate of three decimals is stated in thousandths and shown with them.
+TEST(VxmInfo, ShowsTheRateWithTheDecimalsTheModuleStates) {
+  const TempMovie movie(Movie(8, 8, 23976, Rect(0, 0, 4, 4, "#ff0000"), "23.976"));
+  const auto text = RunVxm({"info", movie.Path()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("frame rate:  23.976 frames per second"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("duration:    1000.000 s"), std::string::npos) << text.out;
+  const auto facts = nlohmann::json::parse(RunVxm({"info", "--json", movie.Path()}).out);
+  EXPECT_EQ(facts["frameRate"], 23.976);
+  EXPECT_EQ(facts["unitsPerSecond"], 23976);
+  EXPECT_EQ(facts["unitsPerFrame"], 1000);
+  EXPECT_EQ(facts["durationUnits"], 23976000);
+  EXPECT_EQ(facts["duration"], 1000.0);
 }
 
 TEST(VxmCheck, ReportsTheEnginesDiagnosis) {

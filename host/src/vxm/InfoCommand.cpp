@@ -8,6 +8,18 @@
 #include "vxm/Session.h"
 
 namespace vxm {
+namespace {
+
+// At least the decimals the base states: 24.00, 29.97, 23.976.
+int RateDecimals(const host::ClipInfo& c) {
+  int decimals = 0;
+  std::int32_t perFrame = c.unitsPerFrame;
+  for (; perFrame >= 10 && perFrame % 10 == 0; perFrame /= 10) ++decimals;
+  if (perFrame != 1) return 6;  // not a power of ten: as many as a person reads
+  return decimals < 2 ? 2 : decimals;
+}
+
+}  // namespace
 
 int RunInfo(const Invocation& in) {
   Session s(in.modulePath, in.movie);
@@ -41,7 +53,7 @@ int RunInfo(const Invocation& in) {
   std::printf("pixels:      '%s'\n", pixels.c_str());
   std::printf("frame size:  %d x %d\n", c.width, c.height);
   std::printf("frames:      %d%s\n", c.FrameCount(), c.singleFrame ? " (a still)" : "");
-  std::printf("frame rate:  %.2f frames per second\n", c.FrameRate());
+  std::printf("frame rate:  %.*f frames per second\n", RateDecimals(c), c.FrameRate());
   std::printf("duration:    %.3f s\n", duration);
   return 0;
 }

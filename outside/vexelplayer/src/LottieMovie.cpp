@@ -160,8 +160,10 @@ void Load(json& root, Movie& movie) {
                                        " pixels is larger than the limit of " + std::to_string(kMaxStagePixels) +
                                        " pixels (4096 x 4096)");
   }
-  const double rate = RequiredNumber(root, "fr");
-  if (!(rate > 0 && rate <= kMaxFrameRate)) Refuse(LoadError::kOutOfRange, "\"fr\" must lie above 0 and up to 1000");
+  const double rate = NearestThousandthRate(RequiredNumber(root, "fr"));
+  if (!(rate >= kMinFrameRate && rate <= kMaxFrameRate)) {
+    Refuse(LoadError::kOutOfRange, "\"fr\" must lie between 0.01 and 1000");
+  }
   const double ip = RequiredNumber(root, "ip"), op = RequiredNumber(root, "op");
   if (!(ip < op)) Refuse(LoadError::kOutOfRange, "\"ip\" must come before \"op\"");
   if (std::fabs(ip) > kMaxFrameCount || std::fabs(op) > kMaxFrameCount) {

@@ -240,8 +240,9 @@ void ParseRoot(Reader& reader, const json& root, Movie& movie) {
                                      " pixels (4096 x 4096)");
   }
   movie.frameRate = Number(Member(root, "frameRate"), "frameRate");
-  if (movie.frameRate < 0 || movie.frameRate > kMaxFrameRate) {
-    Fail(LoadError::kOutOfRange, "frameRate must lie between 0 and 1000");
+  const bool noRate = movie.frameRate == 0;
+  if (!noRate && !(movie.frameRate >= kMinFrameRate && movie.frameRate <= kMaxFrameRate)) {
+    Fail(LoadError::kOutOfRange, "frameRate must be 0 or lie between 0.01 and 1000");
   }
   movie.frameCount = Count(Member(root, "frameCount"), "frameCount", 0, kMaxFrameCount);
   if (const auto bg = root.find("background"); bg != root.end()) movie.background = ParseColour(*bg, "background");

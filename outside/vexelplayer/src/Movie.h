@@ -1,6 +1,7 @@
 #pragma once
 // A loaded VXM movie: stage size, timing, background and shapes with their
 // keyframed placement.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ inline constexpr std::int32_t kMaxStageSize = 16384;
 // The target bitmap is the stage's size: this bounds its memory (64 MiB).
 inline constexpr std::int64_t kMaxStagePixels = 4096 * 4096;
 inline constexpr std::int32_t kMaxFrameCount = 10000000;
+// Rates a host's time base states (0 in a VXM movie names no rate).
+inline constexpr double kMinFrameRate = 0.01;
 inline constexpr double kMaxFrameRate = 1000;
 inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 inline constexpr std::size_t kMaxShapes = 100000;
@@ -73,6 +76,13 @@ inline constexpr double kMaxStrokeWidth = 10000;
 inline constexpr double kMinLength = 0.001;  // a radius or scale that is not 0
 inline constexpr double kMaxScale = 100;
 inline constexpr double kMaxRotation = 1000000;  // degrees
+
+// A rate within 1e-5 of a value with three decimals is that value: Lottie
+// exporters write rates in single precision, 23.976 as 23.9759979.
+inline double NearestThousandthRate(double rate) {
+  const double nearest = std::round(rate * 1000) / 1000;
+  return std::fabs(rate - nearest) <= 1e-5 ? nearest : rate;
+}
 
 // Why a movie could not be loaded.
 enum class LoadError : std::int32_t {
