@@ -33,7 +33,7 @@ const matchShare = 0.005;
 const closeShare = 0.05;
 const channelTolerance = 16;
 const pageTimeoutMs = 90000;
-const engineTimeoutMs = 300000;
+const engineTimeoutMs = 60000;
 
 function parseArgs(argv) {
   const opts = { frames: 5, pairs: null, pairsAll: false, verbose: false, inputs: [] };
@@ -106,6 +106,11 @@ function run(cmd, args, options) {
   });
 }
 
+function failure(result) {
+  if (result.error.killed) return `no answer in ${engineTimeoutMs / 1000} s`;
+  return firstLine(result.stderr) || firstLine(result.error.message);
+}
+
 function firstLine(text) {
   return (text || '').split('\n').find((l) => l.trim()) || '';
 }
@@ -120,7 +125,7 @@ function spread(frameCount, n) {
 
 async function engineFrames(vxm, file, frames) {
   const info = await run(vxm, ['info', '--json', file], { timeout: engineTimeoutMs });
-  if (info.error) return { refused: `engine: ${firstLine(info.stderr) || info.error.message}` };
+  if (info.error) return { refused: `engine: ${failure(info)}` };
   const facts = JSON.parse(info.stdout.toString('utf8'));
   const chosen = spread(facts.frames, frames);
   const render = await run(
@@ -128,7 +133,7 @@ async function engineFrames(vxm, file, frames) {
     ['render', file, '--frames', chosen.join(','), '--out', '-', '--pix-fmt', 'rgba', '-q'],
     { timeout: engineTimeoutMs },
   );
-  if (render.error) return { refused: `engine render: ${firstLine(render.stderr) || render.error.message}` };
+  if (render.error) return { refused: `engine render: ${failure(render)}` };
   const size = facts.width * facts.height * 4;
   if (render.stdout.length !== size * chosen.length) {
     return { refused: `engine render: ${render.stdout.length} bytes, not ${chosen.length} frames of ${size}` };
@@ -150,7 +155,9 @@ window.renderFrames = (text, width, height, frames) => new Promise((resolve, rej
   const ctx = canvas.getContext('2d', { willReadFrequently: true });
   const anim = lottie.loadAnimation({
     renderer: 'canvas', loop: false, autoplay: false, animationData: JSON.parse(text),
-    rendererSettings: { context: ctx, clearCanvas: true, dpr: 1, preserveAspectRatio: 'xMidYMid meet' },
+    // With clearCanvas (lottie-web 5.12 and later) nested opacities replace each other instead of multiplying;
+    // without it lottie-web keeps the canvas's own state, and the page clears the canvas itself.
+    rendererSettings: { context: ctx, clearCanvas: false, dpr: 1, preserveAspectRatio: 'xMidYMid meet' },
   });
   const encode = (data) => new Promise((done, failed) => {
     const reader = new FileReader();
@@ -164,6 +171,10 @@ window.renderFrames = (text, width, height, frames) => new Promise((resolve, rej
     try {
       const out = [];
       for (const f of frames) {
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.clearRect(0, 0, width, height);
+        ctx.restore();
         anim.goToAndStop(f, true);
         out.push(await encode(ctx.getImageData(0, 0, width, height).data));
       }
@@ -302,7 +313,7 @@ function png(width, height, rgb) {
   ]);
 }
 
-// Engine | lottie-web | differing pixels, each shrunk by a whole factor to at most 640 px wide, over a checkerboard.
+// Engine | lottie-web | differing pixels, each shrunk by a whole factor to at most 640 px, over a checkerboard.
 function sideBySide(width, height, engine, reference, mask) {
   const step = Math.max(1, Math.ceil(Math.max(width / 640, height / 640)));
   const w = Math.ceil(width / step);
@@ -343,7 +354,17 @@ function sideBySide(width, height, engine, reference, mask) {
       out[o + 2] = Math.round(bg * (1 - d));
     }
   }
-  return png(outW, h, out);
+  // Small stages are enlarged, each pixel a square, so that their edges can be seen.
+  const zoom = Math.max(1, Math.floor(320 / Math.max(w, h)));
+  if (zoom === 1) return png(outW, h, out);
+  const big = Buffer.alloc(outW * zoom * h * zoom * 3);
+  for (let y = 0; y < h * zoom; y++) {
+    for (let x = 0; x < outW * zoom; x++) {
+      out.copy(big, (y * outW * zoom + x) * 3, (Math.floor(y / zoom) * outW + Math.floor(x / zoom)) * 3,
+        (Math.floor(y / zoom) * outW + Math.floor(x / zoom)) * 3 + 3);
+    }
+  }
+  return png(outW * zoom, h * zoom, big);
 }
 
 function percent(share) {
@@ -421,7 +442,11 @@ async function main() {
   }
 }
 
-main().catch((e) => {
-  console.error(`compare: ${e.stack || e}`);
-  process.exit(1);
-});
+export { Reference, engineFrames, difference, sideBySide, png };
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  main().catch((e) => {
+    console.error(`compare: ${e.stack || e}`);
+    process.exit(1);
+  });
+}
