@@ -286,7 +286,7 @@ function difference(a, b) {
       mask[p] = weight;
     }
   }
-  return { share: total === 0 ? 0 : differing / total, mask };
+  return { share: total === 0 ? 0 : differing / total, drawn: total / 255, mask };
 }
 
 function png(width, height, rgb) {
@@ -401,17 +401,20 @@ async function main() {
           result.detail = ref.refused;
         } else {
           result.shares = engine.frames.map((f, i) => {
-            const { share, mask } = difference(engine.pixels[i], ref.pixels[i]);
+            const { share, drawn, mask } = difference(engine.pixels[i], ref.pixels[i]);
             if (opts.pairs && (opts.pairsAll || share >= matchShare)) {
               const out = path.join(opts.pairs, `${name.replace(/[/\\]/g, '_')}.f${f}.png`);
               fs.writeFileSync(out, sideBySide(engine.width, engine.height, engine.pixels[i], ref.pixels[i], mask));
             }
-            return [f, share];
+            return [f, share, drawn];
           });
+          const stage = engine.width * engine.height;
           const worst = Math.max(...result.shares.map(([, s]) => s));
           result.worst = worst;
           result.status = worst < matchShare ? 'match' : worst < closeShare ? 'close' : 'differs';
-          result.detail = result.shares.map(([f, s]) => `${f}: ${percent(s)}`).join(', ');
+          // A share of a nearly empty frame is a share of a few pixels: say how few.
+          const few = (drawn) => (drawn > 0 && drawn < stage / 100 ? ` of ${Math.round(drawn)} px` : '');
+          result.detail = result.shares.map(([f, s, drawn]) => `${f}: ${percent(s)}${few(drawn)}`).join(', ');
           result.detail += `  (${engine.width}x${engine.height}, ${engine.frameCount} frames)`;
           if (opts.verbose && ref.errors.length) result.detail += `; page errors: ${ref.errors.join('; ')}`;
         }
