@@ -22,6 +22,9 @@ class LottieFindings {
     list.push_back({std::move(where), std::move(message), kind});
   }
 
+  // Counts `n` findings that were dropped before they came here.
+  void Skip(std::size_t n) { count += n; }
+
   void Close() {
     if (count > kMaxWarnings) list.push_back({"", std::to_string(count - kMaxWarnings) + " more " + more, kind});
   }

@@ -56,10 +56,7 @@ class Normaliser {
     for (const std::string& pointer : duplicates.first) {
       changes.Add(pointer, "a member named twice in one object: the last value counts, the first is dropped");
     }
-    if (duplicates.count > duplicates.first.size()) {
-      changes.Add("", std::to_string(duplicates.count - duplicates.first.size()) +
-                          " more members named twice: the last value counts");
-    }
+    changes.Skip(duplicates.count - duplicates.first.size());
     Version(root);
     Integers(root, "", {"w", "h"});
     // rlottie truncates the composition's ip and op to whole frames.
