@@ -24,6 +24,13 @@ const json* Find(const json& object, const char* key) {
   return found == object.end() ? nullptr : &*found;
 }
 
+// Whether `value` is or may hold an object: points and vertex lists, the
+// bulk of a document, are arrays of numbers or of such arrays.
+bool HoldsObjects(const json& value) {
+  if (value.is_object()) return true;
+  return value.is_array() && !value.empty() && HoldsObjects(value.front());
+}
+
 bool Hidden(const json& object) {
   const json* hd = Find(object, "hd");
   return hd && hd->is_boolean() && hd->get<bool>();
@@ -189,19 +196,20 @@ class FeatureWalk {
   // rlottie never reads, are not entered.
   void Walk(const json& value, std::string& at, LayerFindings& found) {
     if (value.is_array()) {
-      for (std::size_t i = 0; i < value.size(); ++i) Enter(value[i], std::to_string(i), at, found);
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (HoldsObjects(value[i])) Enter(value[i], std::to_string(i), at, found);
+      }
       return;
     }
     if (!value.is_object()) return;
-    if (const json* x = Find(value, "x"); x && x->is_string()) {
-      found.Add("an expression is not run: the property keeps its value in the document", at);
-    }
-    if (const json* sid = Find(value, "sid"); sid && sid->is_string()) {
-      found.Add("a slot (\"sid\") is not filled: the property keeps its value in the document", at);
-    }
     for (auto member = value.begin(); member != value.end(); ++member) {
       const std::string& key = member.key();
-      if (!member->is_structured() || key == "ef" || key == "t" || key == "sy") continue;
+      if (member->is_string() && key == "x") {
+        found.Add("an expression is not run: the property keeps its value in the document", at);
+      } else if (member->is_string() && key == "sid") {
+        found.Add("a slot (\"sid\") is not filled: the property keeps its value in the document", at);
+      }
+      if (!HoldsObjects(*member) || key == "ef" || key == "t" || key == "sy") continue;
       if ((key == "shapes" || key == "it") && member->is_array()) {
         const std::size_t mark = at.size();
         at += "/" + key;
@@ -227,7 +235,6 @@ class FeatureWalk {
   }
 
   void Enter(const json& value, const std::string& token, std::string& at, LayerFindings& found) {
-    if (!value.is_structured()) return;
     const std::size_t mark = at.size();
     at += "/" + token;
     Walk(value, at, found);

@@ -43,6 +43,13 @@ const json* Find(const json& object, const char* key) {
 
 json* Find(json& object, const char* key) { return const_cast<json*>(Find(static_cast<const json&>(object), key)); }
 
+// Whether `value` is or may hold an object: points and vertex lists, the
+// bulk of a document, are arrays of numbers or of such arrays.
+bool HoldsObjects(const json& value) {
+  if (value.is_object()) return true;
+  return value.is_array() && !value.empty() && HoldsObjects(value.front());
+}
+
 std::string Type(const json& object) {
   const json* ty = Find(object, "ty");
   return ty && ty->is_string() ? ty->get<std::string>() : "";
@@ -235,6 +242,7 @@ class Normaliser {
   void HoldFlags(json& value, std::string& at) {
     if (value.is_array()) {
       for (std::size_t i = 0; i < value.size(); ++i) {
+        if (!HoldsObjects(value[i])) continue;
         const std::size_t mark = at.size();
         at += "/" + std::to_string(i);
         HoldFlags(value[i], at);
@@ -243,15 +251,17 @@ class Normaliser {
       return;
     }
     if (!value.is_object()) return;
-    if (json* k = Find(value, "k"); k && k->is_array()) {
-      for (std::size_t i = 0; i < k->size(); ++i) {
-        if ((*k)[i].is_object()) Integers((*k)[i], at + "/k/" + std::to_string(i), {"h"});
-      }
-    }
     for (auto member = value.begin(); member != value.end(); ++member) {
-      if (!member->is_structured() || member.key() == "ef" || member.key() == "sy" || member.key() == "t") continue;
+      const std::string& key = member.key();
+      if (!HoldsObjects(*member) || key == "ef" || key == "sy" || key == "t") continue;
+      if (key == "k" && member->is_array()) {
+        for (std::size_t i = 0; i < member->size(); ++i) {
+          const json* hold = Find((*member)[i], "h");
+          if (hold && hold->is_number_float()) Integers((*member)[i], at + "/k/" + std::to_string(i), {"h"});
+        }
+      }
       const std::size_t mark = at.size();
-      at += "/" + PointerToken(member.key());
+      at += "/" + PointerToken(key);
       HoldFlags(member.value(), at);
       at.resize(mark);
     }
