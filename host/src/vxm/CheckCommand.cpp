@@ -31,7 +31,8 @@ int RunCheck(const Invocation& in) {
     return kExitFailed;
   }
   // Notes are the engine's changes to the document: then it does not load as written.
-  const std::string how = changes > 0 ? "loads with " + Counted(changes, "change") + " by the engine" : "loads as written";
+  const std::string how =
+      changes > 0 ? "loads with " + Counted(changes, "change") + " by the engine" : "loads as written";
   std::printf("%s: %s%s\n", in.movie.c_str(), how.c_str(),
               warnings > 0 ? (", with " + Counted(warnings, "warning")).c_str() : "");
   return kExitDone;

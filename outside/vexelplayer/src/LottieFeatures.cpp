@@ -31,6 +31,8 @@ bool HoldsObjects(const json& value) {
   return value.is_array() && !value.empty() && HoldsObjects(value.front());
 }
 
+std::string Quoted(const json& name) { return "\"" + name.get<std::string>() + "\""; }
+
 bool Hidden(const json& object) {
   const json* hd = Find(object, "hd");
   return hd && hd->is_boolean() && hd->get<bool>();
@@ -135,8 +137,8 @@ class FeatureWalk {
       const json& layer = layers[i];
       if (!layer.is_object() || Hidden(layer)) continue;
       const json* nm = Find(layer, "nm");
-      const std::string label = owner + "layer " + (nm && nm->is_string() ? "\"" + nm->get<std::string>() + "\", " : "") +
-                                "index " + std::to_string(i);
+      const std::string label = owner + "layer " + (nm && nm->is_string() ? Quoted(*nm) + ", " : "") + "index " +
+                                std::to_string(i);
       LayerFindings found;
       std::string place = at + "/" + std::to_string(i);
       Layer(layer, place, found);
@@ -154,7 +156,7 @@ class FeatureWalk {
       for (const json& effect : *effects) {
         if (Whole(effect, "en", 1) == 0) continue;
         const json* nm = Find(effect, "nm");
-        if (++enabled <= 3) names += (names.empty() ? " " : ", ") + (nm && nm->is_string() ? "\"" + nm->get<std::string>() + "\"" : std::string("unnamed"));
+        if (++enabled <= 3) names += (names.empty() ? " " : ", ") + (nm && nm->is_string() ? Quoted(*nm) : "unnamed");
       }
       if (enabled > 3) names += ", ...";
       if (enabled > 0) found.Add("effects are not applied:" + names, at + "/ef");
@@ -163,7 +165,9 @@ class FeatureWalk {
       found.Add("layer styles are not applied", at + "/sy");
     }
     if (const json* masks = Find(layer, "masksProperties"); masks && masks->is_array()) {
-      for (std::size_t i = 0; i < masks->size(); ++i) Mask((*masks)[i], at + "/masksProperties/" + std::to_string(i), found);
+      for (std::size_t i = 0; i < masks->size(); ++i) {
+        Mask((*masks)[i], at + "/masksProperties/" + std::to_string(i), found);
+      }
     }
     Walk(layer, at, found);
   }

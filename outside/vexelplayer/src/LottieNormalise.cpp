@@ -159,7 +159,8 @@ class Normaliser {
         Integers(item, itemAt, {"d"});
       } else if (type == "sh") {
         Integers(item, itemAt, {"d"});
-        if (json* path = Find(item, "ks"); path && oldClosedFlags) Close(*path, Find(item, "closed"), itemAt + "/ks", "\"closed\"");
+        json* path = Find(item, "ks");
+        if (path && oldClosedFlags) Close(*path, Find(item, "closed"), itemAt + "/ks", "\"closed\"");
       } else if (type == "sr") {
         Integers(item, itemAt, {"sy", "d"});
       } else if (type == "tm") {
