@@ -216,6 +216,8 @@ TEST(VxmInfo, JsonCarriesTheClip) {
   EXPECT_EQ(facts["still"], false);
   EXPECT_EQ(facts["pixelFormat"], "bgra");
   EXPECT_EQ(facts["format"]["extension"], "vxm");
+  EXPECT_EQ(facts["dialect"], "VXM");
+  EXPECT_EQ(facts["name"], "");
   const auto still = nlohmann::json::parse(RunVxm({"info", "--json", std::string(VXM_SAMPLES) + "/still.vxm"}).out);
   EXPECT_EQ(still["still"], true);
 }
@@ -235,6 +237,18 @@ TEST(VxmInfo, ShowsTheRateWithTheDecimalsTheModuleStates) {
   EXPECT_EQ(facts["duration"], 1000.0);
 }
 
+TEST(VxmInfo, NamesTheDialectAndTheComposition) {
+  const std::string nested = std::string(VXM_SAMPLES) + "/nested.json";
+  const auto facts = nlohmann::json::parse(RunVxm({"info", "--json", nested}).out);
+  EXPECT_EQ(facts["dialect"], "Lottie");
+  EXPECT_EQ(facts["name"], "nested");
+  const auto text = RunVxm({"info", nested});
+  EXPECT_NE(text.out.find("dialect:     Lottie\nname:        nested\n"), std::string::npos) << text.out;
+  const auto orbit = RunVxm({"info", kOrbit});
+  EXPECT_NE(orbit.out.find("dialect:     VXM\n"), std::string::npos) << orbit.out;
+  EXPECT_EQ(orbit.out.find("name:"), std::string::npos) << orbit.out;
+}
+
 TEST(VxmCheck, ReportsTheEnginesDiagnosis) {
   const auto good = RunVxm({"check", kOrbit});
   EXPECT_EQ(good.status, 0);
@@ -245,6 +259,20 @@ TEST(VxmCheck, ReportsTheEnginesDiagnosis) {
   const auto malformed = RunVxm({"check", std::string(VXM_BAD_MOVIES) + "/malformed.vxm"});
   EXPECT_EQ(malformed.status, 1);
   EXPECT_NE(malformed.out.find("not JSON"), std::string::npos) << malformed.out;
+}
+
+TEST(VxmCheck, SaysWhatTheEngineChangedAndWhatItDoesNotDraw) {
+  TempMovie lottie(R"({"fr":10,"ip":0,"op":10,"w":40.0,"h":30,"layers":[
+      {"ty":5,"nm":"Title","ip":0,"op":10,"st":0,"ks":{}},
+      {"ty":4,"nm":"shapes","bm":2,"ip":0,"op":10,"st":0,"ks":{},"shapes":[]}]})", "check", ".json");
+  const auto run = RunVxm({"check", lottie.Path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "note: /v: no exporter version: read as \"5.0.0\", a current export, as rlottie needs one\n"
+                     "note: /w: 40.0 is read as 40: rlottie reads an integer here\n"
+                     "warning: layer \"Title\", index 0: a text layer is not drawn (at /layers/0)\n"
+                     "warning: layer \"shapes\", index 1: blend mode 2 (screen) is not applied: drawn as normal "
+                     "(at /layers/1/bm)\n" +
+                         lottie.Path() + ": loads with 2 changes by the engine, with 2 warnings\n");
 }
 
 TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {

@@ -7,6 +7,8 @@
 #include <rlottie.h>
 
 #include "Json.h"
+#include "LottieFeatures.h"
+#include "LottieNormalise.h"
 
 namespace vexel {
 namespace {
@@ -150,7 +152,8 @@ std::int32_t StageSide(const json& root, const char* key) {
   return std::int32_t(side);
 }
 
-void Load(json& root, Movie& movie) {
+void Load(json& root, const DuplicateMembers& duplicates, Movie& movie, std::vector<LoadWarning>& findings) {
+  NormaliseLottie(root, duplicates, findings);  // first: the header's checks see what rlottie will read
   if (!Required(root, "v").is_string()) Refuse(LoadError::kMalformed, "\"v\" must be a version string");
   if (!Required(root, "layers").is_array()) Refuse(LoadError::kMalformed, "\"layers\" must be an array");
   const std::int32_t width = StageSide(root, "w");
@@ -175,6 +178,9 @@ void Load(json& root, Movie& movie) {
     Refuse(LoadError::kOutOfRange, "\"op\" - \"ip\" makes " + std::to_string(count) + " frames, outside 1 to 10000000");
   }
   Validator().Walk(root, 1);
+  WarnOfUndrawnFeatures(root, findings);
+  const auto nm = root.find("nm");
+  std::string name = nm != root.end() && nm->is_string() ? nm->get<std::string>() : "";
 
   // rlottie reads the document as validated: one value per key, no comments.
   std::string canonical;
@@ -199,6 +205,7 @@ void Load(json& root, Movie& movie) {
   movie.frameRate = rate;
   movie.frameCount = std::int32_t(count);
   movie.lottie = std::move(lottie);
+  movie.name = std::move(name);
 }
 
 }  // namespace
@@ -212,14 +219,17 @@ bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result) {
     // Every value costs memory and an ordered object looks its keys up one by
     // one: the parse bounds depth, values and members as it goes.
     json root;
-    const JsonFailure parsed =
-        ParseJsonDocument(text, root, JsonLimits{kMaxFileBytes, kMaxLottieNesting, kMaxLottieValues, kMaxLottieKeys});
+    DuplicateMembers duplicates;
+    const JsonFailure parsed = ParseJsonDocument(
+        text, root, JsonLimits{kMaxFileBytes, kMaxLottieNesting, kMaxLottieValues, kMaxLottieKeys}, &duplicates);
     if (parsed.kind == JsonFailure::Kind::kSyntax) return false;  // not JSON: the VXM reader says why
     if (parsed.kind == JsonFailure::Kind::kTooDeep) Refuse(LoadError::kMalformed, parsed.message);
     if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
     if (!root.is_object() || root.contains("format") || !root.contains("layers")) return false;
-    Load(root, movie);
+    std::vector<LoadWarning> findings;
+    Load(root, duplicates, movie, findings);
     result = {};
+    result.warnings = std::move(findings);
   } catch (const Refusal& refusal) {
     result = {};
     result.error = refusal.error;

@@ -53,6 +53,7 @@ struct Movie {
   Colour background;
   std::vector<Shape> shapes;
   std::shared_ptr<LottieMovie> lottie;  // a Lottie document, drawn by rlottie instead of the shapes
+  std::string name;                     // a Lottie composition's "nm"; VXM movies have none
 };
 
 inline constexpr std::int32_t kMaxStageSize = 16384;
@@ -94,10 +95,14 @@ enum class LoadError : std::int32_t {
   kOutOfRange = 14,    // a size, count or rate outside what the engine accepts
 };
 
-// A member the loader ignores (an unknown name, or one of another shape kind).
+// What the loader says of a movie it loads: a warning for what it ignores
+// (a member of an unknown name or of another shape kind, a Lottie feature
+// the engine does not draw), or a note for what it changed in a Lottie
+// document so that it plays as exported.
 struct LoadWarning {
-  std::string where;  // e.g. "shape 3", or empty for the movie itself
+  std::string where;  // e.g. "shape 3" or a JSON pointer, or empty for the movie itself
   std::string message;
+  enum class Kind { kWarning, kNote } kind = Kind::kWarning;
 };
 
 struct LoadResult {
