@@ -157,11 +157,13 @@ class Archive {
       zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
       if (!zip) zip_source_free(source);
     }
+    const int code = zip_error_code_zip(&error);
     const std::string why = zip ? "" : zip_error_strerror(&error);
-    const bool memory = zip_error_code_zip(&error) == ZIP_ER_MEMORY;
     zip_error_fini(&error);
+    if (!zip && code == ZIP_ER_EXISTS) Refuse(LoadError::kMalformed, std::string(kZip) + "two entries share a name");
     if (!zip) {
-      Refuse(memory ? LoadError::kOutOfRange : LoadError::kMalformed, std::string(kZip) + "not a zip archive that can be read: " + why);
+      Refuse(code == ZIP_ER_MEMORY ? LoadError::kOutOfRange : LoadError::kMalformed,
+             std::string(kZip) + "not a zip archive that can be read: " + why);
     }
     ReadDirectory();
   }
