@@ -27,7 +27,8 @@ set_target_properties(Boost::thread PROPERTIES
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${VXM_HEADER_LINKS})
 
-# zlib and libzip, static, for dotLottie and .tgs files.
+# zlib and libzip, static (libzip's installed zipconf.h says so itself), for
+# dotLottie and .tgs files.
 foreach(library libzip.a libz.a)
   if(NOT EXISTS ${VXM_WINDOWS_PREFIX}/lib/${library})
     message(FATAL_ERROR "Run scripts/build-windows-deps.sh first (no ${VXM_WINDOWS_PREFIX}/lib/${library})")
@@ -35,7 +36,6 @@ foreach(library libzip.a libz.a)
 endforeach()
 add_library(vxm_zip INTERFACE)
 target_include_directories(vxm_zip INTERFACE ${VXM_WINDOWS_PREFIX}/include)
-target_compile_definitions(vxm_zip INTERFACE ZIP_STATIC)
 # advapi32: libzip's random numbers.
 target_link_libraries(vxm_zip INTERFACE ${VXM_WINDOWS_PREFIX}/lib/libzip.a ${VXM_WINDOWS_PREFIX}/lib/libz.a advapi32)
 
