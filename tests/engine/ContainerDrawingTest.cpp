@@ -65,7 +65,8 @@ TEST_F(Containers, EveryContainerUnderAnyNameDrawsThePlainDocumentsPixels) {
 
 TEST_F(Containers, AHostileContainerIsRefusedWithTheLoadersCodeAndThePath) {
   std::uint32_t crc = 0;
-  const std::string bomb = testsupport::GzipOf(testsupport::DeflatedZeros(256, crc), 256u << 20, crc);
+  const std::string zeros = testsupport::DeflatedZeros(256, crc);
+  const std::string bomb = testsupport::GzipOf(zeros, 256u << 20, crc);
   const std::string escape =
       Zip({ZipEntry::Deflated("manifest.json", testsupport::Manifest({"a"})), ZipEntry::Stored("images/../../a.png", "")});
   struct Case {

@@ -188,6 +188,16 @@ TEST(LottieContainer, RefusesHostileContainersWithinTheirLimits) {
   }
 }
 
+TEST(LottieContainer, AGzipStreamMayInflateToTheLimitAndNoMore) {
+  std::uint32_t crc = 0;
+  const std::string zeros = testsupport::DeflatedZeros(64, crc);
+  const std::string limit = testsupport::GzipOf(zeros, 64u << 20, crc);
+  EXPECT_EQ(Opened(limit).document.size(), vexel::kMaxGzipBytes);
+  LottieContainer container;
+  const std::string over = Gzip(std::string(vexel::kMaxGzipBytes + 1, '\0'));
+  EXPECT_EQ(vexel::OpenLottieContainer(over, container).error, LoadError::kOutOfRange);
+}
+
 // What a container holds must be a Lottie animation; the path leads the message.
 TEST(LottieContainer, AContainerOfSomethingElseIsRefused) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -35,13 +36,20 @@ bool IsZip(const std::string& b) {
 }
 bool IsGzip(const std::string& b) { return b.size() >= 2 && Bytes(b)[0] == 0x1f && Bytes(b)[1] == 0x8b; }
 
+std::uint64_t Little(const unsigned char* p, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
 // ---- gzip --------------------------------------------------------------
 
 const char* const kGzip = "Telegram sticker (gzip): ";
 
-// Inflates the one gzip stream `bytes` holds, refusing it as soon as it has
-// inflated past kMaxGzipBytes.
-std::string Gunzip(const std::string& bytes) {
+// Inflates the one gzip stream `bytes` holds into `out`, `room` bytes (null:
+// into a scratch buffer, counting only), and answers how many bytes it
+// inflates to; refuses it as soon as that passes kMaxGzipBytes.
+std::size_t Inflate(const std::string& bytes, char* out, std::size_t room) {
   z_stream z{};
   if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) Refuse(LoadError::kOutOfRange, std::string(kGzip) + "no memory to inflate");
   struct End {
@@ -50,18 +58,21 @@ std::string Gunzip(const std::string& bytes) {
   } end{z};
   z.next_in = const_cast<Bytef*>(Bytes(bytes));
   z.avail_in = uInt(bytes.size());  // at most kMaxFileBytes
-  std::string out;
+  std::vector<char> scratch(out ? 0 : 64u << 10);
   std::size_t produced = 0;
   for (;;) {
-    if (produced == out.size()) {
-      if (out.size() > kMaxGzipBytes) break;
-      // One byte past the limit shows that the stream goes on past it.
-      out.resize(std::min<std::size_t>(std::max<std::size_t>(out.size() * 2, 64u << 10), kMaxGzipBytes + 1));
-    }
-    z.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
-    z.avail_out = uInt(out.size() - produced);
+    // Room for one byte past the limit shows a stream that goes on past it.
+    const std::size_t left = kMaxGzipBytes + 1 - produced;
+    z.next_out = reinterpret_cast<Bytef*>(out ? out + produced : scratch.data());
+    z.avail_out = uInt(out ? std::min(room - produced, left) : std::min(scratch.size(), left));
+    const std::size_t before = z.avail_out;
     const int status = inflate(&z, Z_NO_FLUSH);
-    produced = out.size() - z.avail_out;
+    produced += before - z.avail_out;
+    if (out && produced == room) return produced;  // the first pass checked the rest
+    if (produced > kMaxGzipBytes) {
+      Refuse(LoadError::kOutOfRange, std::string(kGzip) + "the stream inflates past the limit of " + MiB(kMaxGzipBytes) +
+                                         " (a gzip bomb)");
+    }
     if (status == Z_STREAM_END) break;
     if (status == Z_DATA_ERROR || status == Z_NEED_DICT) {
       Refuse(LoadError::kMalformed, std::string(kGzip) + "the stream is corrupt: " + (z.msg ? z.msg : "bad data"));
@@ -70,24 +81,22 @@ std::string Gunzip(const std::string& bytes) {
     // There is room for output: no progress means no more input.
     if (status == Z_BUF_ERROR) Refuse(LoadError::kMalformed, std::string(kGzip) + "the stream is truncated");
   }
-  if (produced > kMaxGzipBytes) {
-    Refuse(LoadError::kOutOfRange, std::string(kGzip) + "the stream inflates past the limit of " + MiB(kMaxGzipBytes) +
-                                       " (a gzip bomb)");
-  }
   if (z.avail_in != 0) Refuse(LoadError::kMalformed, std::string(kGzip) + "bytes follow the end of the stream");
-  out.resize(produced);
-  return out;
+  return produced;
+}
+
+// The stream inflated twice: counted under the limit, then into text of just
+// that size, so that neither a bomb nor the text's growth takes more memory
+// than the document itself.
+std::string Gunzip(const std::string& bytes) {
+  std::string text(Inflate(bytes, nullptr, 0), '\0');
+  if (!text.empty()) Inflate(bytes, text.data(), text.size());
+  return text;
 }
 
 // ---- zip ---------------------------------------------------------------
 
 const char* const kZip = "dotLottie (zip): ";
-
-std::uint64_t Little(const unsigned char* p, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-  return value;
-}
 
 // libzip tries every end-of-archive record in the archive's last 64 KiB and
 // reads the whole directory each states before anything can be checked:
