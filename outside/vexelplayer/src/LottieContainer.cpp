@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -163,7 +164,7 @@ class Archive {
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (source) {
-      zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+      zip.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
       if (!zip) zip_source_free(source);
     }
     const int code = zip_error_code_zip(&error);
@@ -176,9 +177,6 @@ class Archive {
     }
     ReadDirectory();
   }
-  ~Archive() { zip_discard(zip); }
-  Archive(const Archive&) = delete;
-  Archive& operator=(const Archive&) = delete;
 
   const Entry* Find(const std::string& name) const {
     const auto found = entries.find(name);
@@ -198,8 +196,8 @@ class Archive {
                                         std::to_string(st.comp_method) + "; only stored and deflated entries are read",
              name);
     }
-    zip_file_t* file = zip_fopen_index(zip, entry.index, 0);
-    if (!file) Refuse(LoadError::kMalformed, std::string(kZip) + "the entry " + Quoted(name) + " cannot be read: " + zip_strerror(zip), name);
+    zip_file_t* file = zip_fopen_index(zip.get(), entry.index, 0);
+    if (!file) Refuse(LoadError::kMalformed, std::string(kZip) + "the entry " + Quoted(name) + " cannot be read: " + zip_strerror(zip.get()), name);
     struct Closer {
       zip_file_t* file;
       ~Closer() { zip_fclose(file); }
@@ -229,7 +227,7 @@ class Archive {
  private:
   // Every entry's name and sizes, checked before any is inflated.
   void ReadDirectory() {
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     if (count < 0 || std::uint64_t(count) > kMaxZipEntries) {
       Refuse(LoadError::kOutOfRange, std::string(kZip) + "the archive holds " + std::to_string(count) +
                                          " entries, more than the limit of " + std::to_string(kMaxZipEntries));
@@ -239,8 +237,8 @@ class Archive {
       Entry entry{i, {}};
       zip_stat_init(&entry.stat);
       const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
-      if (zip_stat_index(zip, i, 0, &entry.stat) != 0 || (entry.stat.valid & needed) != needed) {
-        Refuse(LoadError::kMalformed, std::string(kZip) + "entry " + std::to_string(i) + " cannot be read: " + zip_strerror(zip));
+      if (zip_stat_index(zip.get(), i, 0, &entry.stat) != 0 || (entry.stat.valid & needed) != needed) {
+        Refuse(LoadError::kMalformed, std::string(kZip) + "entry " + std::to_string(i) + " cannot be read: " + zip_strerror(zip.get()));
       }
       const zip_stat_t& st = entry.stat;
       const std::string name = st.name;
@@ -267,7 +265,8 @@ class Archive {
     }
   }
 
-  zip_t* zip = nullptr;
+  // Discarded also when a check in the constructor refuses the archive.
+  std::unique_ptr<zip_t, void (*)(zip_t*)> zip{nullptr, zip_discard};
   std::map<std::string, Entry> entries;
 };
 
