@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (container.kind == vexel::LottieContainer::Kind::kPlain && container.document.size() != size) __builtin_trap();
   std::uint64_t total = container.document.size();
   for (const auto& [name, bytes] : container.pictures) {
-    if (name.empty() || name.find("..") != std::string::npos) __builtin_trap();
+    // A picture's path stays inside the archive: relative, no ".." step.
+    if (name.empty() || name[0] == '/') __builtin_trap();
+    const std::string steps = "/" + name + "/";
+    if (steps.find("/../") != std::string::npos) __builtin_trap();
     total += bytes.size();
   }
   if (container.kind == vexel::LottieContainer::Kind::kDotLottie && total > vexel::kMaxZipTotalBytes) __builtin_trap();

@@ -74,11 +74,11 @@ TEST(LottieContainer, CollectsPicturesByTheirPathInTheArchive) {
   const LottieContainer opened = Opened(DotLottie(
       kBounce, "bounce",
       {ZipEntry::Stored("images/img_0.png", "png zero"), ZipEntry::Deflated("images/sub/img_1.png", "png one"),
-       ZipEntry::Stored("i/img_2.png", "png two"), ZipEntry::Stored("images/", ""),
+       ZipEntry::Stored("i/img_2.png", "png two"), ZipEntry::Stored("images/", ""), ZipEntry::Stored("images/..a..png", "dots"),
        ZipEntry::Stored("other/img_3.png", "not a picture of the animation")}));
   std::vector<std::string> names;
   for (const auto& picture : opened.pictures) names.push_back(picture.first);
-  EXPECT_EQ(names, (std::vector<std::string>{"i/img_2.png", "images/img_0.png", "images/sub/img_1.png"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"i/img_2.png", "images/..a..png", "images/img_0.png", "images/sub/img_1.png"}));
   struct Case {
     const char *u, *p;
     const char* found;  // null: no such picture
@@ -88,6 +88,7 @@ TEST(LottieContainer, CollectsPicturesByTheirPathInTheArchive) {
       {"", "images/img_0.png", "png zero"},    {"/images/", "sub/img_1.png", "png one"},
       {"/i/", "img_2.png", "png two"},         {"/images/", "img_9.png", nullptr},
       {"/other/", "img_3.png", nullptr},       {"/images/", "", nullptr},
+      {"/images/", "..a..png", "dots"},
   };
   for (const Case& c : cases) {
     const std::string* picture = opened.Picture(c.u, c.p);
