@@ -10,7 +10,8 @@ targets=$(ls fuzz/corpus)
 cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
 # The loader reaches inputs of a megabyte, where a slow parse shows; a unit
 # slower than two seconds is a finding.
-declare -A options=([movie_loader]="-max_len=1048576 -len_control=0 -timeout=2" [request]="-timeout=10")
+declare -A options=([movie_loader]="-max_len=1048576 -len_control=0 -timeout=2" [request]="-timeout=10"
+                 [container]="-max_len=65536 -timeout=5")
 for t in $targets; do
   work=$(mktemp -d)
   echo "== fuzz ${t}: ${seconds} s"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "host/ImporterHost.h"
 #include "host/StraightAlpha.h"
+#include "support/Containers.h"
 #include "support/TempMovie.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
@@ -297,8 +299,7 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
   }
 }
 
-// A Lottie document plays through the same producer, named by the service
-// since the loader maps only the module's extension to it.
+// A Lottie document plays through the same producer, also when named by the service.
 TEST_F(Melted, PlaysLottieDocumentsThroughTheSameProducer) {
   const std::string nested = kSamples + "/nested.json";  // 400 x 300, 60 frames at 29.97 per second
   std::string output;
@@ -309,6 +310,62 @@ TEST_F(Melted, PlaysLottieDocumentsThroughTheSameProducer) {
   ASSERT_EQ(file.Clip().FrameCount(), 60);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(frames[std::size_t(i)] == reference.At(file, 20 + i)) << "frame " << 20 + i;
   EXPECT_FALSE(frames[0] == frames[4]);  // the animation moves
+}
+
+// The loader dictionary names the producer for Lottie's file names: a plain
+// document, a dotLottie and a Telegram sticker give the module's frames.
+TEST_F(Melted, TakesLottieDotLottieAndTgsFilesByName) {
+  const std::string plain = kSamples + "/bounce.json";  // 1920 x 1080, 50 frames at 25 per second
+  const std::string bounce = testsupport::ReadFile(plain);
+  const testsupport::TempMovie lottie(testsupport::DotLottie(bounce, "bounce"), "anim", ".lottie");
+  const testsupport::TempMovie tgs(testsupport::Gzip(bounce), "anim", ".tgs");
+  const testsupport::TempMovie upper(testsupport::Gzip(bounce), "anim", ".TGS");
+  Reference reference;
+  host::HostFile& file = reference.Open(plain);
+  for (const std::string& movie : {plain, lottie.Path(), tgs.Path(), upper.Path()}) {
+    SCOPED_TRACE(movie);
+    const MeltRun xml = Melt(Quoted(movie) + " -consumer xml");
+    EXPECT_NE(xml.output.find("<property name=\"mlt_service\">vxm</property>"), std::string::npos) << xml.output;
+    EXPECT_NE(xml.output.find("<property name=\"length\">50</property>"), std::string::npos) << xml.output;
+    const std::vector<Frame> frames = RenderRaw(Quoted(movie) + " in=20 out=22", 1920, 1080);
+    ASSERT_EQ(frames.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(frames[std::size_t(i)] == reference.At(file, 20 + i)) << "frame " << 20 + i;
+  }
+}
+
+// JSON that is no movie goes on to the producers MLT's own dictionary names
+// for it: a dictionary made by the build's tool from one that gives *.json
+// to the colour producer, in a data folder of its own.
+TEST_F(Melted, OtherJsonGoesToMltsOwnProducersNext) {
+  namespace fs = std::filesystem;
+  const fs::path data = TempPath("data");
+  fs::remove_all(data);
+  fs::create_directories(data / "core");
+  for (const auto& entry : fs::directory_iterator(VXM_MLT_DATA)) {
+    if (entry.path().filename() != "core") fs::create_directory_symlink(entry.path(), data / entry.path().filename());
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(VXM_MLT_DATA) / "core")) {
+    if (entry.path().filename() != "loader.dict") fs::create_symlink(entry.path(), data / "core" / entry.path().filename());
+  }
+  const std::string system = TempPath("system.dict");
+  std::ofstream(system) << "*.json=color\n*=avformat\n";
+  const MeltRun made = Melt(Quoted(VXM_MODULE_PATH) + " " + Quoted(system) + " " + Quoted((data / "core/loader.dict").string()),
+                            "KILN_ALERTS_QUIET=1", VXM_MLT_LOADER_DICT);
+  ASSERT_EQ(made.status, 0) << made.output;
+  std::ifstream madeDict(data / "core/loader.dict");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(madeDict, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"*.vxm=vxm", "*.json=vxm,color", "*.lottie=vxm", "*.tgs=vxm", "*=avformat"}));
+
+  const testsupport::TempMovie other("{\"name\":\"not a movie\",\"values\":[1,2,3]}", "other", ".json");
+  const MeltRun refused = Melt(Quoted(other.Path()) + " -consumer xml", "MLT_DATA=" + Quoted(data.string()));
+  EXPECT_EQ(refused.status, 0) << refused.output;
+  EXPECT_NE(refused.output.find("cannot open " + other.Path() + ": result 5"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("<property name=\"mlt_service\">color</property>"), std::string::npos) << refused.output;
+  const MeltRun taken = Melt(Quoted(kSamples + "/bounce.json") + " -consumer xml", "MLT_DATA=" + Quoted(data.string()));
+  EXPECT_NE(taken.output.find("<property name=\"mlt_service\">vxm</property>"), std::string::npos) << taken.output;
+  fs::remove_all(data);
+  std::remove(system.c_str());
 }
 
 // Four times the movie's size: the engine draws at that size, so an edge is

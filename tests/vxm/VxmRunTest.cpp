@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RunVxm.h"
+#include "support/Containers.h"
 #include "support/TempMovie.h"
 
 namespace {
@@ -273,6 +274,46 @@ TEST(VxmCheck, SaysWhatTheEngineChangedAndWhatItDoesNotDraw) {
                      "warning: layer \"shapes\", index 1: blend mode 2 (screen) is not applied: drawn as normal "
                      "(at /layers/1/bm)\n" +
                          lottie.Path() + ": loads with 2 changes by the engine, with 2 warnings\n");
+}
+
+// dotLottie and .tgs files go through the engine like the document inside.
+TEST(VxmContainers, InfoRenderAndCheckReadBothContainers) {
+  const std::string plain = std::string(VXM_SAMPLES) + "/bounce.json";
+  const std::string bounce = testsupport::ReadFile(plain);
+  const TempMovie tgs(testsupport::Gzip(bounce), "bounce", ".tgs");
+  const TempMovie lottie(testsupport::DotLottie(bounce, "bounce"), "bounce", ".lottie");
+  const std::vector<std::string> frames = {"--frames", "0,20,49", "--size", "192x108", "--out", "-", "--pix-fmt", "rgba", "-q"};
+  auto render = [&](const std::string& movie) {
+    std::vector<std::string> args = {"render", movie};
+    args.insert(args.end(), frames.begin(), frames.end());
+    const auto run = RunVxm(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  const std::string expected = render(plain);
+  ASSERT_EQ(expected.size(), std::size_t(192) * 108 * 4 * 3);
+  for (const std::string& movie : {tgs.Path(), lottie.Path()}) {
+    SCOPED_TRACE(movie);
+    const auto info = RunVxm({"info", "--json", movie});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto facts = nlohmann::json::parse(info.out);
+    EXPECT_EQ(facts["width"], 1920);
+    EXPECT_EQ(facts["height"], 1080);
+    EXPECT_EQ(facts["frames"], 50);
+    EXPECT_TRUE(render(movie) == expected);
+    const auto check = RunVxm({"check", movie});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_NE(check.out.find("loads as written"), std::string::npos) << check.out;
+  }
+  const TempMovie escape(testsupport::Zip({testsupport::ZipEntry::Deflated("manifest.json", testsupport::Manifest({"a"})),
+                                           testsupport::ZipEntry::Stored("../a.json", bounce)}),
+                         "escape", ".lottie");
+  const auto check = RunVxm({"check", escape.Path()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("the entry \"../a.json\" leaves the archive"), std::string::npos) << check.out;
+  const auto info = RunVxm({"info", escape.Path()});
+  EXPECT_EQ(info.status, 1);
+  EXPECT_NE(info.err.find("failed: result 5"), std::string::npos) << info.err;
 }
 
 TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {

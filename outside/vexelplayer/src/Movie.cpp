@@ -9,6 +9,7 @@
 #include "DrawCost.h"
 #include "File.h"
 #include "Json.h"
+#include "LottieContainer.h"
 #include "LottieMovie.h"
 
 namespace vexel {
@@ -331,7 +332,12 @@ LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
   std::string text;
   LoadResult result = ReadMovieFile(path, kMaxFileBytes, text);
   if (result.error != LoadError::kNone) return result;
-  if (!LoadIfLottie(text, movie, result)) result = ParseMovie(text, movie);
+  LottieContainer file;  // a dotLottie or .tgs file opens to the Lottie document inside it
+  result = OpenLottieContainer(std::move(text), file);
+  if (result.error == LoadError::kNone && !LoadIfLottie(file.document, movie, result)) {
+    result = ParseMovie(file.document, movie);
+    if (file.kind != LottieContainer::Kind::kPlain) result = NotLottie(file, std::move(result));
+  }
   if (result.error != LoadError::kNone) result.message = path + ": " + result.message;
   return result;
 }
