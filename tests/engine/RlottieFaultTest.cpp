@@ -23,8 +23,8 @@ std::string Doc(int w, int h, const std::string& layers, int op = 10, const std:
 
 // A transform at `p` (no anchor, scale 100 %, opacity 100 %), with `more` members.
 std::string Transform(const std::string& p, const std::string& more = "") {
-  return R"({"a":{"a":0,"k":[0,0]},"p":{"a":0,"k":)" + p + R"(},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":100})" +
-         more + "}";
+  return R"({"a":{"a":0,"k":[0,0]},"p":{"a":0,"k":)" + p + R"(},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":100})" + more +
+         "}";
 }
 
 std::string Fill(const char* rgba) {
@@ -44,8 +44,8 @@ std::string ShapeLayer(const std::string& ks, const std::string& items, const st
 
 std::string Rect(double cx, double cy, double w, double h) {
   char text[160];
-  std::snprintf(text, sizeof text, R"({"ty":"rc","d":1,"s":{"a":0,"k":[%g,%g]},"p":{"a":0,"k":[%g,%g]},"r":{"a":0,"k":0}})",
-                w, h, cx, cy);
+  std::snprintf(text, sizeof text,
+                R"({"ty":"rc","d":1,"s":{"a":0,"k":[%g,%g]},"p":{"a":0,"k":[%g,%g]},"r":{"a":0,"k":0}})", w, h, cx, cy);
   return text;
 }
 
@@ -123,7 +123,8 @@ TEST_F(RlottieFault, GradientRestartsEvery2048PixelsInBounceAt4K) {
   for (int y = 0; y < big.height; y += 4) {
     auto step = [&](int x) {
       int most = 0;
-      for (int shift : {0, 8, 16}) most = std::max(most, std::abs(Channel(big.At(x, y), shift) - Channel(big.At(x - 1, y), shift)));
+      for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(Channel(big.At(x, y), shift) - Channel(big.At(x - 1, y), shift)));
       return most;
     };
     // A jump between two smooth stretches (a shape's edge has a soft side).
@@ -144,7 +145,7 @@ std::string Polystar(int type, int points, double rotation) {
 
 // The pixel at `distance` from the centre (200,200) in the direction `degrees` clockwise from straight up.
 Point Polar(double degrees, double distance, bool covered) {
-  const double t = degrees * M_PI / 180;
+  const double t = degrees * 3.14159265358979 / 180;
   return {int(std::floor(200 + distance * std::sin(t))), int(std::floor(200 - distance * std::cos(t))), covered};
 }
 
@@ -202,11 +203,16 @@ TEST_F(RlottieFault, SkewIgnored) {
   // (0,0)-(100,100) anchored at (50,50) and put at (100,100) spans x 50 to 150, y from 21.1 + 0.577 (x - 50) to
   // 121.1 + 0.577 (x - 50).
   const std::string square = Rect(0, 0, 100, 100) + "," + kRedFill;
-  const std::vector<Point> leaning = {{220, 60, true},  {80, 140, true}, {150, 100, true}, {240, 55, true},
-                                      {62, 145, true},  {190, 140, false}, {105, 60, false}};
+  const std::vector<Point> leaning = {{220, 60, true}, {80, 140, true},   {150, 100, true}, {240, 55, true},
+                                      {62, 145, true}, {190, 140, false}, {105, 60, false}};
   const std::string skewed = R"(,"sk":{"a":0,"k":45},"sa":{"a":0,"k":0})";
-  const std::string group = R"({"ty":"gr","it":[)" + square + R"(,{"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},)"
-                            R"("s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"o":{"a":0,"k":100})" + skewed + "}]}";
+  const std::string group = R"({"ty":"gr","it":[)" + square +
+                            R"(,{"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},)"
+                            R"("s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"o":{"a":0,"k":100})" +
+                            skewed + "}]}";
+  // From 0 at frame 0 to 45 at frame 10.
+  const std::string keyframed =
+      Transform("[150,100]", R"(,"sk":)" + Linear("[0]", "[45]", 10) + R"(,"sa":{"a":0,"k":0})");
   struct Case {
     const char* what;
     std::string doc;
@@ -215,19 +221,18 @@ TEST_F(RlottieFault, SkewIgnored) {
   } cases[] = {
       {"layer, axis 0", Doc(300, 200, ShapeLayer(Transform("[150,100]", skewed), square)), 0, leaning},
       {"group, axis 0", Doc(300, 200, ShapeLayer(Transform("[150,100]"), group)), 0, leaning},
-      {"keyframed, at 45", Doc(300, 200, ShapeLayer(Transform("[150,100]", R"(,"sk":)" + Linear("[0]", "[45]", 10) +
-                                                                             R"(,"sa":{"a":0,"k":0})"),
-                                                    square), 11),
-       10, leaning},
-      {"keyframed, at 0", Doc(300, 200, ShapeLayer(Transform("[150,100]", R"(,"sk":)" + Linear("[0]", "[45]", 10) +
-                                                                            R"(,"sa":{"a":0,"k":0})"),
-                                                   square), 11),
-       0, {{105, 60, true}, {190, 140, true}, {220, 60, false}, {80, 140, false}}},
+      {"keyframed, at 45", Doc(300, 200, ShapeLayer(keyframed, square), 11), 10, leaning},
+      {"keyframed, at 0",
+       Doc(300, 200, ShapeLayer(keyframed, square), 11),
+       0,
+       {{105, 60, true}, {190, 140, true}, {220, 60, false}, {80, 140, false}}},
       {"layer, axis 90",
-       Doc(200, 200, ShapeLayer(R"({"a":{"a":0,"k":[50,50]},"p":{"a":0,"k":[100,100]},"s":{"a":0,"k":[100,100]},)"
-                                R"("o":{"a":0,"k":100},"sk":{"a":0,"k":30},"sa":{"a":0,"k":90}})",
-                                Rect(50, 50, 100, 100) + "," + kRedFill)),
-       0, {{140, 165, true}, {60, 35, true}, {140, 60, false}, {60, 140, false}}},
+       Doc(200, 200,
+           ShapeLayer(R"({"a":{"a":0,"k":[50,50]},"p":{"a":0,"k":[100,100]},"s":{"a":0,"k":[100,100]},)"
+                      R"("o":{"a":0,"k":100},"sk":{"a":0,"k":30},"sa":{"a":0,"k":90}})",
+                      Rect(50, 50, 100, 100) + "," + kRedFill)),
+       0,
+       {{140, 165, true}, {60, 35, true}, {140, 60, false}, {60, 140, false}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(c.doc, c.frame), c.at), "") << c.what;
 }
@@ -243,7 +248,8 @@ TEST_F(RlottieFault, DashArrayWithoutOffsetMisread) {
     const std::string path =
         R"({"ty":"sh","ks":{"a":0,"k":{"i":[[0,0],[0,0]],"o":[[0,0],[0,0]],"v":[[0,50],[400,50]],"c":false}}})";
     const std::string stroke = R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":10},)"
-                               R"("lc":1,"lj":1,"ml":4,"d":[)" + dashes + "]}";
+                               R"("lc":1,"lj":1,"ml":4,"d":[)" +
+                               dashes + "]}";
     return Doc(400, 100, ShapeLayer(Transform("[0,0]"), path + "," + stroke));
   };
   struct Case {
@@ -251,10 +257,18 @@ TEST_F(RlottieFault, DashArrayWithoutOffsetMisread) {
     std::string doc;
     std::vector<Point> at;
   } cases[] = {
-      {"[d 40]: dash 40, gap 40", line({{"d", 40}}), {{20, 50, true}, {60, 50, false}, {100, 50, true}, {140, 50, false}, {380, 50, false}}},
-      {"[d 40, g 20]", line({{"d", 40}, {"g", 20}}), {{5, 50, true}, {30, 50, true}, {50, 50, false}, {70, 50, true}, {110, 50, false}}},
-      {"[d 40, o 10]: started 10 in", line({{"d", 40}, {"o", 10}}), {{5, 50, true}, {35, 50, false}, {65, 50, false}, {75, 50, true}}},
-      {"[d 40, g 20, o 0]", line({{"d", 40}, {"g", 20}, {"o", 0}}), {{30, 50, true}, {50, 50, false}, {70, 50, true}, {110, 50, false}}},
+      {"[d 40]: dash 40, gap 40",
+       line({{"d", 40}}),
+       {{20, 50, true}, {60, 50, false}, {100, 50, true}, {140, 50, false}, {380, 50, false}}},
+      {"[d 40, g 20]",
+       line({{"d", 40}, {"g", 20}}),
+       {{5, 50, true}, {30, 50, true}, {50, 50, false}, {70, 50, true}, {110, 50, false}}},
+      {"[d 40, o 10]: started 10 in",
+       line({{"d", 40}, {"o", 10}}),
+       {{5, 50, true}, {35, 50, false}, {65, 50, false}, {75, 50, true}}},
+      {"[d 40, g 20, o 0]",
+       line({{"d", 40}, {"g", 20}, {"o", 0}}),
+       {{30, 50, true}, {50, 50, false}, {70, 50, true}, {110, 50, false}}},
       {"[o 10, d 40, g 20]", line({{"o", 10}, {"d", 40}, {"g", 20}}), {{5, 50, true}, {35, 50, false}, {55, 50, true}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(c.doc), c.at), "") << c.what;
@@ -343,7 +357,8 @@ TEST_F(RlottieFault, MatteNamedByTpIgnored) {
        matte + "," + Solid(2, 100, 75, 200, 50, "[0,0,1,1]", R"("tt":1,"tp":1,)") + "," +
            Solid(3, 100, 25, 200, 50, "[1,0,0,1]", R"("tt":1,"tp":1,)"),
        {{50, 25, kRedPixel}, {150, 25, 0}, {50, 75, kBluePixel}, {150, 75, 0}}},
-      {"without tp, the layer above", matte + "," + Solid(2, 100, 50, 200, 100, "[1,0,0,1]", R"("tt":1,)"),
+      {"without tp, the layer above",
+       matte + "," + Solid(2, 100, 50, 200, 100, "[1,0,0,1]", R"("tt":1,)"),
        {{50, 25, kRedPixel}, {150, 25, 0}, {50, 75, kRedPixel}, {150, 75, 0}}},
   };
   for (const Case& c : cases) EXPECT_EQ(WrongColours(Frame(Doc(200, 100, c.layers)), c.want), "") << c.what;
