@@ -307,6 +307,37 @@ TEST_F(RlottieFault, TimeRemapIgnoredOrClamped) {
   }
 }
 
+TEST_F(RlottieFault, LengthsApproximated) {
+  // A circle of radius 70 from 12 o'clock clockwise, dashed 20 on, 20 off: dashes over arc lengths 0 to 20, 40 to
+  // 60, ... 400 to 420, then a gap to the end at 439.8.
+  const std::string circle =
+      R"({"ty":"el","d":1,"s":{"a":0,"k":[140,140]},"p":{"a":0,"k":[0,0]}},)"
+      R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":8},"lc":1,"lj":1,"ml":4,)"
+      R"("d":[{"n":"d","nm":"dash","v":{"a":0,"k":20}},{"n":"o","nm":"offset","v":{"a":0,"k":0}}]})";
+  auto along = [](double arc, bool covered) {
+    return Point{int(std::floor(100 + 70 * std::sin(arc / 70))), int(std::floor(100 - 70 * std::cos(arc / 70))),
+                 covered};
+  };
+  EXPECT_EQ(Wrong(Frame(Doc(200, 200, ShapeLayer(Transform("[100,100]"), circle))),
+                  {along(10, true), along(30, false), along(210, true), along(230, false), along(410, true),
+                   along(430, false)}),
+            "");
+
+  // A radial gradient from red at (100,100) to black at radius 80, its end point 22.5 degrees below the x axis
+  // (where the approximate length was 6.7 % long).
+  const double end = 22.5 * 3.14159265358979 / 180;
+  char gradient[400];
+  std::snprintf(gradient, sizeof gradient,
+                R"({"ty":"gf","o":{"a":0,"k":100},"r":1,"s":{"a":0,"k":[100,100]},"e":{"a":0,"k":[%.4f,%.4f]},)"
+                R"("t":2,"h":{"a":0,"k":0},"a":{"a":0,"k":0},"g":{"p":2,"k":{"a":0,"k":[0,1,0,0,1,0,0,0]}}})",
+                100 + 80 * std::cos(end), 100 + 80 * std::sin(end));
+  const Picture b = Frame(Doc(200, 200, ShapeLayer(Transform("[0,0]"), Rect(100, 100, 200, 200) + "," + gradient)));
+  for (int d : {40, 60, 70}) {
+    // rlottie's colour table runs about 3 levels behind the exact value.
+    EXPECT_NEAR(Channel(b.At(100 + d, 100), 16), 255 * (1 - std::hypot(d + 0.5, 0.5) / 80), 5) << d;
+  }
+}
+
 // Layers covering (cx, cy, w, h) in one colour; `head` adds members before "ind".
 std::string Solid(int ind, double cx, double cy, double w, double h, const char* rgba, const std::string& head) {
   return ShapeLayer(Transform("[0,0]"), Rect(cx, cy, w, h) + "," + Fill(rgba), R"("ddd":0,)" + head, ind);
