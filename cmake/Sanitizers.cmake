@@ -1,14 +1,18 @@
 # VXM_SANITIZE=address turns on AddressSanitizer with UndefinedBehaviorSanitizer,
-# VXM_SANITIZE=thread ThreadSanitizer, for every target.
+# VXM_SANITIZE=thread ThreadSanitizer, for every target and for rlottie
+# (VXM_SANITIZER_FLAGS, cmake/Rlottie.cmake).
 if(VXM_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  set(VXM_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(VXM_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  set(VXM_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 elseif(NOT VXM_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VXM_SANITIZE must be empty, address or thread")
+else()
+  set(VXM_SANITIZER_FLAGS "")
 endif()
+add_compile_options(${VXM_SANITIZER_FLAGS})
 
 if(NOT VXM_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # clang links its sanitizer runtime statically into programs only, so a

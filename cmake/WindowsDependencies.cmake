@@ -1,9 +1,10 @@
 # The Windows build's dependencies: Debian's headers for Boost and
 # nlohmann-json (through folders that hold only them), and the static
-# libraries (Boost.Thread, cairo, libyuv, rlottie, zlib, libzip) that
-# scripts/build-windows-deps.sh cross-compiled into the cache.
+# libraries (Boost.Thread, cairo, libyuv, zlib, libzip) that
+# scripts/build-windows-deps.sh cross-compiled into the cache. rlottie comes
+# from cmake/Rlottie.cmake, as on Linux.
 get_filename_component(VXM_WINDOWS_CACHE ${VXM_WINDOWS_PREFIX} DIRECTORY)
-foreach(library libboost_thread.a librlottie.a)
+foreach(library libboost_thread.a libyuv.a)
   if(NOT EXISTS ${VXM_WINDOWS_PREFIX}/lib/${library})
     message(FATAL_ERROR "Run scripts/build-windows-deps.sh first (no ${VXM_WINDOWS_PREFIX}/lib/${library})")
   endif()
@@ -43,12 +44,6 @@ add_library(vxm_cairo INTERFACE)
 target_include_directories(vxm_cairo INTERFACE ${VXM_WINDOWS_PREFIX}/include/cairo)
 target_compile_definitions(vxm_cairo INTERFACE CAIRO_WIN32_STATIC_BUILD)
 target_link_libraries(vxm_cairo INTERFACE ${VXM_WINDOWS_PREFIX}/lib/libcairo.a ${VXM_WINDOWS_PREFIX}/lib/libpixman-1.a)
-
-# rlottie, built static: its header then declares nothing for import.
-add_library(vxm_rlottie INTERFACE)
-target_include_directories(vxm_rlottie INTERFACE ${VXM_WINDOWS_PREFIX}/include)
-target_compile_definitions(vxm_rlottie INTERFACE LOT_BUILD)
-target_link_libraries(vxm_rlottie INTERFACE ${VXM_WINDOWS_PREFIX}/lib/librlottie.a)
 
 # The MinGW runtime DLLs go beside the programs, where Windows looks first.
 # The cross compiler knows where its own runtime lives.

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Cross-compiles, once, the libraries the Windows build needs that Debian does
 # not ship for Windows: Boost.Thread, pixman, cairo (image surfaces only),
-# libyuv, rlottie, zlib and libzip, as static libraries in the dependency cache's prefix. A
-# later run finds them there and builds nothing.
+# libyuv, zlib and libzip, as static libraries in the dependency cache's
+# prefix, and rlottie (scripts/build-rlottie.sh). A later run finds them there
+# and builds nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=$(bash "${here}/scripts/install-windows-deps.sh" | tail -1)
 prefix=${cache}/prefix
 src=${cache}/src
 host=x86_64-w64-mingw32
-jobs=$(nproc)
+jobs=${VXM_DEPS_JOBS:-$(nproc)}
 mkdir -p "${prefix}/lib" "${prefix}/include" "${cache}/build"
 log=${cache}/build/build.log
 : > "${log}"
@@ -119,31 +120,10 @@ if [ ! -f "${prefix}/lib/libyuv.a" ]; then
   cp "${cache}/build/libyuv/libyuv.a" "${prefix}/lib/"
   cp -r "${src}/libyuv/include/." "${prefix}/include/"
 fi
-# rlottie's rasteriser threads would be joined after Windows has ended them
-# at exit: build it to rasterise on the calling thread. The stamp names that
-# configuration, so that a cache built otherwise is rebuilt.
-rlottie_config="static, LOTTIE_THREAD=OFF"
-rlottie_stamp="${prefix}/lib/librlottie.stamp"
-if [ ! -f "${prefix}/lib/librlottie.a" ] || [ "$(cat "${rlottie_stamp}" 2>/dev/null)" != "${rlottie_config}" ]; then
-  echo "== rlottie for Windows"
-  # Debian's rapidjson and stb headers, and no other /usr/include header.
-  mkdir -p "${cache}/rlottie-include"
-  ln -sfn /usr/include/rapidjson "${cache}/rlottie-include/rapidjson"
-  ln -sfn /usr/include/stb "${cache}/rlottie-include/stb"
-  # mingw's headers lack ulong, and newer compilers warn where rlottie's
-  # -Werror would stop the build.
-  sed -i '/^ *-Werror$/d' "${src}/rlottie/CMakeLists.txt"
-  rm -rf "${cache}/build/rlottie"
-  quiet cmake -S "${src}/rlottie" -B "${cache}/build/rlottie" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="${here}/cmake/toolchain-mingw64.cmake" -DBUILD_SHARED_LIBS=OFF \
-    -DLOTTIE_MODULE=OFF -DLOTTIE_TEST=OFF -DLOTTIE_THREAD=OFF \
-    -DCMAKE_CXX_FLAGS="-DLOT_BUILD -Dulong=uint64_t -include cstdint -I${cache}/rlottie-include" \
-    -DCMAKE_C_FLAGS="-DLOT_BUILD"
-  quiet ninja -C "${cache}/build/rlottie" -j "${jobs}" rlottie
-  cp "${src}/rlottie/inc/"rlottie*.h "${prefix}/include/"
-  cp "${cache}/build/rlottie/librlottie.a" "${prefix}/lib/"
-  echo "${rlottie_config}" > "${rlottie_stamp}"
-fi
+# rlottie, built as on Linux, with the compilers and flags that the windows
+# preset's configure passes the same script, which then finds this build.
+bash "${here}/scripts/build-rlottie.sh" --cc ${host}-gcc-posix --cxx ${host}-g++-posix \
+  --toolchain "${here}/cmake/toolchain-mingw64.cmake" >/dev/null
 # Wine makes its prefix on first start; do it here rather than in a test.
 wineprefix="${cache}/../wineprefix"
 # Its exit status says little; the prefix's registry file says it worked.

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Installs every build and test dependency from Debian's packages.
+# Installs every build and test dependency from Debian's packages, and the
+# source entries that scripts/build-rlottie.sh fetches rlottie's source with.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
+. "$(dirname "$0")/debian-source.sh"
 
 linux_packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libboost-thread-dev libboost-dev
   libcairo2-dev libyuv-dev nlohmann-json3-dev libpng-dev
-  librlottie-dev libcli11-dev libwebp-dev libmlt-dev libmlt++-dev melt
+  libcli11-dev libwebp-dev libmlt-dev libmlt++-dev melt
   libzip-dev zlib1g-dev
   clang
+  dpkg-dev rapidjson-dev libstb-dev
   binutils file
 )
 
@@ -32,6 +35,7 @@ install_missing() {
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+debian_source_entries
 install_missing "${linux_packages[@]}"
 # The fuzzers link clang's runtime of the installed clang's own version, which
 # clang only recommends.

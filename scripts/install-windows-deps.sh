@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Windows cross toolchain and wine from Debian's packages, and
 # fetches the Debian source packages the Windows build compiles itself
-# (Boost.Thread, pixman, cairo, libyuv, rlottie, zlib, libzip), once, into the
-# dependency cache.
+# (Boost.Thread, pixman, cairo, libyuv, zlib, libzip), once, into the
+# dependency cache. rlottie is scripts/build-rlottie.sh's, as on Linux.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cache=${VXM_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/importer-vexel/windows}
+. scripts/debian-source.sh
+cache=${VXM_WINDOWS_CACHE:-${VXM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/importer-vexel}/windows}
 mkdir -p "${cache}/src"
 
 sudo_cmd=""
@@ -20,23 +21,9 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-# Source entries, made from the machine's own binary entries.
-sources_added=0
-if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-      $sudo_cmd tee /etc/apt/sources.list.d/vxm-deb-src.sources >/dev/null
-  elif [ -f /etc/apt/sources.list ]; then
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
-      $sudo_cmd tee /etc/apt/sources.list.d/vxm-deb-src.list >/dev/null
-  fi
-  sources_added=1
-fi
-
-if [ "${#missing[@]}" -gt 0 ] || [ "${sources_added}" -eq 1 ]; then
-  $sudo_cmd apt-get update -qq
-fi
+debian_source_entries
 if [ "${#missing[@]}" -gt 0 ]; then
+  $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
@@ -70,41 +57,6 @@ fetch_patched_source libzip
 # Each source package's upstream tarball, unpacked once into a folder of the
 # package's name. The Debian patches are not needed for these builds.
 for source in boost1.74 pixman cairo libyuv; do
-  [ -d "${source}" ] && continue
-  # apt-get may complain and still have fetched the tarball: its output is
-  # shown only when the tarball is missing.
-  if ! ls "${source}"_*.orig.tar.* >/dev/null 2>&1; then
-    apt-get source -qq --download-only "${source}" >"${source}.fetch.log" 2>&1 || true
-  fi
-  # No tarball is an answer here, not an error that ends the script unheard.
-  orig=$(ls "${source}"_*.orig.tar.* 2>/dev/null | head -1 || true)
-  if [ -z "${orig}" ]; then
-    cat "${source}.fetch.log" >&2
-    echo "cannot fetch the source of ${source}" >&2
-    exit 1
-  fi
-  rm -rf "${source}.unpack" && mkdir "${source}.unpack"
-  tar -xf "${orig}" -C "${source}.unpack"
-  entries=("${source}.unpack"/*)
-  if [ "${#entries[@]}" -eq 1 ] && [ -d "${entries[0]}" ]; then
-    mv "${entries[0]}" "${source}" && rmdir "${source}.unpack"
-  else
-    mv "${source}.unpack" "${source}"
-  fi
+  debian_source_unpack_upstream "${source}" "${cache}/src"
 done
-# rlottie parses untrusted movies: unpack it with Debian's patches, which
-# carry its security fixes.
-if [ ! -d rlottie ]; then
-  if ! ls rlottie_*.dsc >/dev/null 2>&1; then
-    apt-get source -qq --download-only rlottie >/dev/null 2>&1 || true
-  fi
-  dsc=$(ls rlottie_*.dsc 2>/dev/null | head -1)
-  if [ -z "${dsc}" ]; then
-    echo "cannot fetch the source of rlottie" >&2
-    exit 1
-  fi
-  rm -rf rlottie.unpack
-  dpkg-source -q -x "${dsc}" rlottie.unpack >/dev/null
-  mv rlottie.unpack rlottie
-fi
 echo "${cache}"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every configuration and runs all tests.
+# Installs what is missing, builds every configuration and runs all tests,
+# with VXM_JOBS jobs at once (default: one a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${VXM_JOBS:-$(nproc)}
 run_preset() {
   local preset=$1
   echo "== ${preset}: configure and build"
