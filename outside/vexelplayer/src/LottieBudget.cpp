@@ -22,15 +22,16 @@ constexpr double kPointTime = 60;          // a path point built, merged, transf
 constexpr double kDrawableTime = 1000;     // a path handed to the rasteriser
 constexpr double kFillPixelTime = 0.5;     // a covered pixel, one colour
 constexpr double kGradientPixelTime = 2;   // ... of a gradient
-constexpr double kImagePixelTime = 4;      // ... of a picture
+constexpr double kImagePixelTime = 5;      // ... of a picture
 constexpr double kFrameTime = 500000;      // a frame: handing rasterising to rlottie's threads and back
 constexpr double kClearPixelTime = 0.3;    // a pixel of the frame, cleared and composited by the engine
 constexpr double kSurfacePixelTime = 2.5;  // a pixel of a translucent precomposition's surface: cleared, drawn into, composited
 constexpr double kMattePixelTime = 7;      // a pixel of a track matte's two surfaces: cleared, drawn into, combined, composited
-constexpr double kCellTime = 5;            // a cell the rasteriser walks along an edge
+constexpr double kCellTime = 5;            // a cell the rasteriser walks along an edge, inside its band of rows
+constexpr double kPassTime = 2;            // ... outside it (a line is walked whole in each band it crosses)
 constexpr double kVisitTime = 10;          // an edge looked at once for each band of rows
 constexpr double kPieceTime = 20;          // a piece a curve is split into, for each band it crosses
-constexpr double kRowTime = 50;            // a row of a mask's run-length combination
+constexpr double kRowTime = 100;           // a row of a mask's or clip's run-lengths, made and combined
 constexpr double kTrimTime = 1000;         // a segment a trim path measures
 // Memory in bytes.
 constexpr double kTextBytes = 2;           // the document's text and its canonical copy
@@ -328,6 +329,7 @@ struct Paths {
 // What rlottie rasterises for one paint (or mask, or layer of its own shape)
 // of one layer instance.
 struct Drawable {
+  // Masks and a precomposition's clip are rasterised to run-lengths, not painted.
   enum class Kind { kFill, kGradient, kPicture, kMask } kind = Kind::kFill;
   Paths outline;       // of the filled shape (a stroke's outline, for strokes)
   double scale = 1;    // of the paint's group within its layer
@@ -940,6 +942,7 @@ class Model {
     } else if (type == 0) {
       w = PropertySpan(layer, "w").MaxAbs();
       h = PropertySpan(layer, "h").MaxAbs();
+      kind = Drawable::Kind::kMask;
     }
     if (w > 0 || h > 0) {
       Drawable d;
@@ -1054,16 +1057,22 @@ class Model {
     const auto crossed = [most](double length) { return std::min(most, 1 + length / kBandRows); };
     // A line is walked whole in every band of rows it crosses; a curve is
     // split into pieces in every band, and walked where it crosses the band.
-    const double lineCells =
-        d.outline.lines.Sum(scale, [&](double l) { return std::min(kSqrt2 * l, kLongestWalk) * crossed(l); });
+    const double lineCells = d.outline.lines.Sum(scale, [&](double l) { return std::min(kSqrt2 * l, kLongestWalk); });
+    const double passedCells =
+        d.outline.lines.Sum(scale, [&](double l) { return std::min(kSqrt2 * l, kLongestWalk) * (crossed(l) - 1); });
     const double curveCells = d.outline.curves.Sum(scale, [&](double l) { return std::min(kSqrt2 * l, kLongestWalk); });
     const double pieces = d.outline.curves.Sum(scale, [&](double l) { return std::ceil(l / kPieceLength) * crossed(l); });
     const double covered = d.wholeSurface ? surface : std::min(surface, d.outline.area * scale * scale);
     const double pixelTime = d.kind == Drawable::Kind::kGradient ? kGradientPixelTime
                              : d.kind == Drawable::Kind::kPicture ? kImagePixelTime
+                             : d.kind == Drawable::Kind::kMask    ? 0
                                                                   : kFillPixelTime;
-    const double drawn = pixelTime * covered + kCellTime * (lineCells + curveCells) + kPieceTime * pieces +
-                         kVisitTime * d.outline.segments * bands;
+    // Run-length rows, combined with the layer's masks or clip each frame.
+    const double rows = d.wholeSurface ? height : std::min(height, d.outline.rows * scale);
+    const double combined = d.kind == Drawable::Kind::kMask ? kRowTime * rows : 0;
+    const double drawn = pixelTime * covered + kCellTime * (lineCells + curveCells) + kPassTime * passedCells +
+                         kPieceTime * pieces +
+                         kVisitTime * d.outline.segments * bands + combined;
     double t = kDrawableTime + drawn;
     areaTime += d.times * drawn;
     double points = 0;
@@ -1075,10 +1084,9 @@ class Model {
     }
     // Run-length spans: one for each row it covers and edge crossing it, one
     // for each cell of its edges inside the surface.
-    const double rows = d.wholeSurface ? height : std::min(height, d.outline.rows * scale);
     const auto inside = [&](double l) { return std::min(kSqrt2 * l, width + height); };
     const double spans =
-        std::min(surface, rows + 2 * (d.outline.lines.Sum(scale, inside) + d.outline.curves.Sum(scale, inside)));
+        std::min(surface, rows + d.outline.lines.Sum(scale, inside) + d.outline.curves.Sum(scale, inside));
     measures.points += d.times * points;
     time += d.times * (t + kPointTime * points);
     instanceBytes += d.times * kPointBytes * points;

@@ -28,7 +28,7 @@ inline constexpr double kMaxLottiePicturesPixels = 2 * 4096.0 * 4096.0;
 // constants were measured on.
 inline constexpr double kMaxLottieDrawSeconds = 0.5;
 // The peak that loading and drawing one frame need.
-inline constexpr double kMaxLottieMemoryBytes = 768.0 * 1024 * 1024;
+inline constexpr double kMaxLottieMemoryBytes = 512.0 * 1024 * 1024;
 
 struct LottieMeasures {
   double layers = 0;  // layer instances
