@@ -63,25 +63,25 @@ TEST_F(Folders, ReadsRegularFilesInsideTheFolderOnly) {
     LoadError error;
     const char* reason = "";  // words of the refusal
   } cases[] = {
-      {"a file in a subfolder", "images/green.png", LoadError::kNone},
-      {"a path through \".\"", "./images/./green.png", LoadError::kNone},
-      {"a file too large", "notes.txt", LoadError::kOutOfRange, "larger than"},
-      {"no such file", "images/red.png", LoadError::kMissing, "no file at"},
-      {"an empty path", "", LoadError::kUnreadable, "empty"},
-      {"an absolute path", (root / "outside.png").string(), LoadError::kUnreadable, "absolute"},
-      {"a path that climbs out", "../outside.png", LoadError::kUnreadable, "climbs out"},
-      {"a path that climbs out and back", "images/../../document/images/green.png", LoadError::kUnreadable, "climbs out"},
-      {"the folder itself", ".", LoadError::kUnreadable, "the folder itself"},
-      {"a folder", "empty", LoadError::kUnreadable, "is a folder"},
+    {"a file in a subfolder", "images/green.png", LoadError::kNone},
+    {"a path through \".\"", "./images/./green.png", LoadError::kNone},
+    {"a file too large", "notes.txt", LoadError::kOutOfRange, "larger than"},
+    {"no such file", "images/red.png", LoadError::kMissing, "no file at"},
+    {"an empty path", "", LoadError::kUnreadable, "empty"},
+    {"an absolute path", (root / "outside.png").string(), LoadError::kUnreadable, "absolute"},
+    {"a path that climbs out", "../outside.png", LoadError::kUnreadable, "climbs out"},
+    {"a path that climbs out and back", "images/../../document/images/green.png", LoadError::kUnreadable, "climbs out"},
+    {"the folder itself", ".", LoadError::kUnreadable, "the folder itself"},
+    {"a folder", "empty", LoadError::kUnreadable, "is a folder"},
 #if !defined(_WIN32)
-      {"a link inside the folder", "link.png", LoadError::kNone},
-      {"a link out of the folder", "out.png", LoadError::kUnreadable, "leads out of the folder"},
-      {"a folder link out of the folder", "up/outside.png", LoadError::kUnreadable, "leads out of the folder"},
-      {"a FIFO", "fifo.png", LoadError::kUnreadable, "not a regular file"},
+    {"a link inside the folder", "link.png", LoadError::kNone},
+    {"a link out of the folder", "out.png", LoadError::kUnreadable, "leads out of the folder"},
+    {"a folder link out of the folder", "up/outside.png", LoadError::kUnreadable, "leads out of the folder"},
+    {"a FIFO", "fifo.png", LoadError::kUnreadable, "not a regular file"},
 #else
-      {"a device", "images/CON.png", LoadError::kUnreadable, "device"},
-      {"a drive", "C:outside.png", LoadError::kUnreadable, "drive"},
-      {"a backslash that climbs out", "..\\outside.png", LoadError::kUnreadable, "climbs out"},
+    {"a device", "images/CON.png", LoadError::kUnreadable, "device"},
+    {"a drive", "C:outside.png", LoadError::kUnreadable, "drive"},
+    {"a backslash that climbs out", "..\\outside.png", LoadError::kUnreadable, "climbs out"},
 #endif
   };
   for (const auto& c : cases) {
@@ -137,7 +137,8 @@ TEST_F(Folders, PicturesBesideTheDocumentAreReadByTheEngineAndEmbedded) {
     const char* reason;
   } cases[] = {
       {"a file outside the folder", R"({"id":"a","w":2,"h":2,"u":"../","p":"outside.png"})", "climbs out"},
-      {"an absolute path", R"({"id":"a","w":2,"h":2,"p":")" + (root / "outside.png").generic_string() + "\"}", "absolute"},
+      {"an absolute path", R"({"id":"a","w":2,"h":2,"p":")" + (root / "outside.png").generic_string() + "\"}",
+       "absolute"},
       {"a file that is not a picture", R"({"id":"a","w":2,"h":2,"u":"images/","p":"text.png"})", "size cannot be read"},
       {"no such file", R"({"id":"a","w":2,"h":2,"p":"images/red.png"})", "no file at"},
   };
@@ -157,16 +158,22 @@ TEST(LottieAssets, EveryAssetIsRewrittenOrRefusedBeforeRlottieSeesIt) {
     bool refused;
     const char* words;  // of the refusal or the warning; empty: neither
   } cases[] = {
-      {"a picture in a data: URI with e 0 and a folder in u", R"({"id":"a","w":3,"h":2,"u":"/etc/","e":0,"p":")" + uri + "\"}", false, ""},
+      {"a picture in a data: URI with e 0 and a folder in u",
+       R"({"id":"a","w":3,"h":2,"u":"/etc/","e":0,"p":")" + uri + "\"}", false, ""},
       {"a picture in a data: URI without an id", R"({"w":3,"h":2,"p":")" + uri + "\"}", false, ""},
       {"a precomposition", R"({"id":"c","layers":[]})", false, ""},
       {"a picture by name", R"({"id":"a","w":3,"h":2,"p":"img_0.png"})", true, "names the file \"img_0.png\""},
-      {"a picture without an extension", R"({"id":"a","w":3,"h":2,"u":"images/","p":"img_0"})", true, "names the file \"images/img_0\""},
-      {"a data: URI that is no picture", R"({"id":"a","w":3,"h":2,"e":1,"p":"data:image/png;base64,AAAA"})", true, "size cannot be read"},
-      {"a data: picture of 30000 x 30000 in its header", R"({"id":"a","w":1,"h":1,"e":1,"p":")" + testsupport::PngUri(testsupport::BlankPng(30000, 30000)) + "\"}", false, ""},
+      {"a picture without an extension", R"({"id":"a","w":3,"h":2,"u":"images/","p":"img_0"})", true,
+       "names the file \"images/img_0\""},
+      {"a data: URI that is no picture", R"({"id":"a","w":3,"h":2,"e":1,"p":"data:image/png;base64,AAAA"})", true,
+       "size cannot be read"},
+      {"a data: picture of 30000 x 30000 in its header",
+       R"({"id":"a","w":1,"h":1,"e":1,"p":")" + testsupport::PngUri(testsupport::BlankPng(30000, 30000)) + "\"}", false,
+       ""},
       {"a \"p\" that is not a string", R"({"id":"a","p":7})", true, "must be a string"},
       {"a sound", R"({"id":"s","u":"/dev/","p":"zero.mp3","e":0})", false, "a sound (\"/dev/zero.mp3\") is ignored"},
-      {"an embedded sound", R"({"id":"s","e":1,"p":"data:audio/mpeg;base64,AAAA"})", false, "a sound (embedded) is ignored"},
+      {"an embedded sound", R"({"id":"s","e":1,"p":"data:audio/mpeg;base64,AAAA"})", false,
+       "a sound (embedded) is ignored"},
       {"a video", R"({"id":"v","p":"clip.MOV"})", false, "a video (\"clip.MOV\") is ignored"},
       {"a font", R"({"id":"f","p":"face.ttf"})", false, "a font"},
       {"a data source", R"({"id":"d","t":3,"u":"data/","p":"values"})", false, "a data source (\"data/values\")"},

@@ -82,7 +82,8 @@ TEST(LottieBudget, RepeaterCopiesMultiplyThroughNestingAndUses) {
   // A star of 100 points in a repeater of `inner` copies, in one of `outer`,
   // in a precomposition used `uses` times: every copy builds the star's path.
   const auto stars = [](int inner, int outer, int uses) {
-    const std::string group = R"({"ty":"gr","it":[)" + Star(100) + "," + Fill() + "," + Repeater(inner) + R"(,{"ty":"tr"}]})";
+    const std::string group =
+        R"({"ty":"gr","it":[)" + Star(100) + "," + Fill() + "," + Repeater(inner) + R"(,{"ty":"tr"}]})";
     return Measure(Used(ShapeLayer(group + "," + Repeater(outer)), uses)).measures;
   };
   const auto one = stars(1, 1, 1);
@@ -98,18 +99,21 @@ TEST(LottieBudget, RepeaterCopiesMultiplyThroughNestingAndUses) {
 TEST(LottieBudget, KeyframedPathsMasksAndMattesCountWhereTheyAreLargest) {
   const auto path = [](int vertices) {
     std::string v;
-    for (int i = 0; i < vertices; ++i) v += (i ? "," : "") + std::string("[") + std::to_string(i % 7) + "," + std::to_string(i) + "]";
+    for (int i = 0; i < vertices; ++i)
+      v += (i ? "," : "") + std::string("[") + std::to_string(i % 7) + "," + std::to_string(i) + "]";
     return R"({"c":true,"v":[)" + v + "]}";
   };
   // Ten vertices, then a thousand: each frame may build a thousand.
-  const std::string keyframed = R"({"ty":"sh","ks":{"a":1,"k":[{"t":0,"s":[)" + path(10) + R"(],"i":{"x":0.5,"y":0.5},"o":{"x":0.5,"y":0.5}},{"t":5,"s":[)" +
-                                path(1000) + R"(]}]}})";
+  const std::string keyframed = R"({"ty":"sh","ks":{"a":1,"k":[{"t":0,"s":[)" + path(10) +
+                                R"(],"i":{"x":0.5,"y":0.5},"o":{"x":0.5,"y":0.5}},{"t":5,"s":[)" + path(1000) +
+                                R"(]}]}})";
   const Measured morph = Measure(Document("[" + ShapeLayer(keyframed + "," + Fill()) + "]"));
   ASSERT_FALSE(morph.refused) << morph.message;
   EXPECT_GE(morph.measures.points, 3000);
 
   const std::string mask = R"([{"mode":"a","pt":{"a":0,"k":)" + path(4) + R"(},"o":{"a":0,"k":100}}])";
-  const std::string masked = ShapeLayer(Rect(4) + "," + Fill(), 1, Transform(), R"(,"hasMask":true,"masksProperties":)" + mask);
+  const std::string masked =
+      ShapeLayer(Rect(4) + "," + Fill(), 1, Transform(), R"(,"hasMask":true,"masksProperties":)" + mask);
   const std::string matte = ShapeLayer(Rect(4) + "," + Fill(), 2, Transform(), R"(,"td":1)") + "," +
                             ShapeLayer(Rect(4) + "," + Fill(), 3, Transform(), R"(,"tt":1)");
   const Measured seven = Measure(Used(masked + "," + matte, 7));
@@ -123,8 +127,10 @@ TEST(LottieBudget, KeyframedPathsMasksAndMattesCountWhereTheyAreLargest) {
 
 TEST(LottieBudget, DrawingTimeGrowsWithTheScaleALayerCanReach) {
   const auto stroked = [](double scale, double width) {
-    return Measure(Document("[" + ShapeLayer(R"({"ty":"el","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[40,40]}},)" + Stroke(width), 1,
-                                             Transform(scale, 32, 24)) + "]"));
+    return Measure(Document("[" +
+                            ShapeLayer(R"({"ty":"el","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[40,40]}},)" + Stroke(width),
+                                       1, Transform(scale, 32, 24)) +
+                            "]"));
   };
   const Measured plain = stroked(100, 2), larger = stroked(1e4, 2);
   ASSERT_FALSE(plain.refused || larger.refused);
@@ -138,9 +144,11 @@ TEST(LottieBudget, DrawingTimeGrowsWithTheScaleALayerCanReach) {
   // The scale of a parent, of a precomposition's layer and of a repeater's
   // copies (200 % to the power of the copy) reaches the layer too.
   const std::string parent = R"({"ty":3,"ind":9,"ip":0,"op":10,"st":0,"ks":)" + Transform(1e7) + "}";
-  const std::string child = ShapeLayer(R"({"ty":"el","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[40,40]}},)" + Stroke(1e6), 1, Transform(), R"(,"parent":9)");
+  const std::string child = ShapeLayer(R"({"ty":"el","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[40,40]}},)" + Stroke(1e6), 1,
+                                       Transform(), R"(,"parent":9)");
   EXPECT_TRUE(Measure(Document("[" + parent + "," + child + "]")).refused);
-  const std::string growing = R"({"ty":"rp","c":{"a":0,"k":40},"o":{"a":0,"k":0},"tr":{"ty":"tr","s":{"a":0,"k":[200,200]}}})";
+  const std::string growing =
+      R"({"ty":"rp","c":{"a":0,"k":40},"o":{"a":0,"k":0},"tr":{"ty":"tr","s":{"a":0,"k":[200,200]}}})";
   const Measured repeated = Measure(Document("[" + ShapeLayer(Rect(4) + "," + Stroke(1) + "," + growing) + "]"));
   EXPECT_TRUE(repeated.refused) << repeated.message;
 }
@@ -149,11 +157,15 @@ TEST(LottieBudget, EasingThatOvershootsReachesFurtherThanItsKeyframes) {
   // A scale from 100 % to 110 %; its easing, or one of the same name that
   // rlottie shares with it, may carry it far past 110 %.
   const auto eased = [](const std::string& handles, const std::string& elsewhere) {
-    const std::string scale = R"({"a":1,"k":[{"t":0,"s":[100,100],"e":[110,110],"n":"shared",)" + handles + R"(},{"t":9}]})";
+    const std::string scale =
+        R"({"a":1,"k":[{"t":0,"s":[100,100],"e":[110,110],"n":"shared",)" + handles + R"(},{"t":9}]})";
     const std::string ks = R"({"o":{"a":0,"k":100},"p":{"a":0,"k":[32,24]},"a":{"a":0,"k":[0,0]},"s":)" + scale + "}";
-    const std::string other = R"({"ty":3,"ind":7,"ip":0,"op":10,"st":0,"ks":{"r":{"a":1,"k":[{"t":0,"s":[0],"e":[1],"n":"shared",)" +
-                              elsewhere + R"(},{"t":9}]}}})";
-    return Measure(Document("[" + ShapeLayer(R"({"ty":"el","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[40,40]}},)" + Stroke(1e6), 1, ks) + "," + other + "]"));
+    const std::string other =
+        R"({"ty":3,"ind":7,"ip":0,"op":10,"st":0,"ks":{"r":{"a":1,"k":[{"t":0,"s":[0],"e":[1],"n":"shared",)" +
+        elsewhere + R"(},{"t":9}]}}})";
+    return Measure(Document(
+        "[" + ShapeLayer(R"({"ty":"el","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[40,40]}},)" + Stroke(1e6), 1, ks) + "," +
+        other + "]"));
   };
   const std::string gentle = R"("i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]})";
   const std::string wild = R"("i":{"x":[0.5],"y":[1e6]},"o":{"x":[0.5],"y":[0.5]})";

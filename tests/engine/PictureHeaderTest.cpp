@@ -38,7 +38,9 @@ const std::string kQuantisation = Segment(0xdb, std::string(1, '\0') + std::stri
 const std::string kHuffman = Segment(0xc4, std::string(1, '\0') + Bytes({0, 1}) + std::string(14, '\0') + "\x05");
 
 // A PNG whose first chunk is `first`, then `png`'s header.
-std::string PngAfter(const std::string& chunk, const std::string& png) { return png.substr(0, 8) + chunk + png.substr(8); }
+std::string PngAfter(const std::string& chunk, const std::string& png) {
+  return png.substr(0, 8) + chunk + png.substr(8);
+}
 
 TEST(PictureHeader, ReadsTheSizeTheDecoderWouldDecode) {
   const std::string png = testsupport::SolidPng(3, 2, 0x00ff00ff);
@@ -62,17 +64,19 @@ TEST(PictureHeader, ReadsTheSizeTheDecoderWouldDecode) {
       {"a PNG cut inside its header", png.substr(0, 20), false},
       {"a JPEG", kSoi + kJfif + kQuantisation + kHuffman + Frame(0xc0, 600, 800), true, 800, 600},
       {"a progressive JPEG", kSoi + kJfif + Frame(0xc2, 7, 9), true, 9, 7},
-      {"a JPEG with fill bytes and padding", kSoi + Bytes({0xff, 0xff}) + kJfif + std::string(5, '\0') + Bytes({0xff}) + Frame(0xc1, 2, 3),
-       true, 3, 2},
+      {"a JPEG with fill bytes and padding",
+       kSoi + Bytes({0xff, 0xff}) + kJfif + std::string(5, '\0') + Bytes({0xff}) + Frame(0xc1, 2, 3), true, 3, 2},
       {"a JPEG of 65535 x 65535", kSoi + Frame(0xc0, 65535, 65535), true, 65535, 65535},
       {"a lossless JPEG", kSoi + kJfif + Frame(0xc3, 10, 10), false},
       {"a JPEG of 12-bit samples", kSoi + Frame(0xc0, 10, 10, 12), false},
       {"a JPEG of two components", kSoi + Frame(0xc0, 10, 10, 8, 2), false},
       {"a JPEG that states no height", kSoi + Frame(0xc0, 0, 10), false},
       {"a JPEG without its start marker", kJfif + Frame(0xc0, 10, 10), false},
-      {"a JPEG whose comment is shorter than its length", kSoi + Bytes({0xff, 0xfe, 0, 1}) + Frame(0xc0, 10, 10), false},
+      {"a JPEG whose comment is shorter than its length", kSoi + Bytes({0xff, 0xfe, 0, 1}) + Frame(0xc0, 10, 10),
+       false},
       {"a JPEG whose segment runs past its end", kSoi + Bytes({0xff, 0xe1, 0xff, 0xff}) + Frame(0xc0, 10, 10), false},
-      {"a JPEG with a malformed quantisation table", kSoi + Segment(0xdb, std::string(1, '\x25') + std::string(64, '\1')) + Frame(0xc0, 10, 10), false},
+      {"a JPEG with a malformed quantisation table",
+       kSoi + Segment(0xdb, std::string(1, '\x25') + std::string(64, '\1')) + Frame(0xc0, 10, 10), false},
       {"a JPEG ending before its frame", kSoi + kJfif, false},
       {"a GIF", "GIF89a\x01\x00\x01\x00", false},
       {"nothing", "", false},
@@ -92,11 +96,11 @@ TEST(PictureHeader, ReadsTheSizeTheDecoderWouldDecode) {
 // rlottie's own decoding of a data: URI (lottieparser.cpp), the reference.
 std::string RlottieDecode(const std::string& uri) {
   static constexpr unsigned char index[256] = {
-      0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-      0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  62, 63, 62, 62, 63, 52, 53, 54, 55,
-      56, 57, 58, 59, 60, 61, 0,  0,  0,  0,  0,  0,  0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 0,  0,  0,  0,  63, 0,  26, 27, 28, 29, 30, 31, 32,
-      33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51};
+      0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+      0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  62, 63, 62, 62, 63, 52, 53,
+      54, 55, 56, 57, 58, 59, 60, 61, 0,  0,  0,  0,  0,  0,  0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+      10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 0,  0,  0,  0,  63, 0,  26, 27, 28,
+      29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51};
   std::size_t start = uri.find(",", 0);
   start += 1;
   const std::size_t len = uri.length() - start;
@@ -124,9 +128,17 @@ std::string RlottieDecode(const std::string& uri) {
 TEST(PictureHeader, DataUrisDecodeToTheBytesRlottieDecodes) {
   std::vector<std::string> uris = {
       testsupport::PngUri(testsupport::SolidPng(2, 2, 0x336699ff)),
-      "data:image/png;base64,", "data:image/png;base64,QQ==", "data:image/png;base64,QUI=", "data:image/png;base64,QUJD",
-      "data:image/png;base64,QUJDRA", "data:image/png;base64,QUJDR", "data:image/png;base64,Q", "data:image/png;base64,=",
-      "data:,a-b_c.d/e+f,g", "no comma at all", "data:;base64,\xc3\xa9\xff\x80 !*",
+      "data:image/png;base64,",
+      "data:image/png;base64,QQ==",
+      "data:image/png;base64,QUI=",
+      "data:image/png;base64,QUJD",
+      "data:image/png;base64,QUJDRA",
+      "data:image/png;base64,QUJDR",
+      "data:image/png;base64,Q",
+      "data:image/png;base64,=",
+      "data:,a-b_c.d/e+f,g",
+      "no comma at all",
+      "data:;base64,\xc3\xa9\xff\x80 !*",
   };
   std::mt19937 random(19);
   for (int i = 0; i < 300; ++i) {
@@ -138,7 +150,8 @@ TEST(PictureHeader, DataUrisDecodeToTheBytesRlottieDecodes) {
     const std::string expected = RlottieDecode(uri);
     const DataUriBytes bytes(uri);
     ASSERT_EQ(bytes.Size(), expected.size()) << uri;
-    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(bytes.At(i), std::uint8_t(expected[i])) << uri << " at " << i;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(bytes.At(i), std::uint8_t(expected[i])) << uri << " at " << i;
     EXPECT_EQ(bytes.At(expected.size()), 0) << uri;  // past the end, as the decoder reads
   }
   const auto header = ReadPictureHeader(DataUriBytes(testsupport::PngUri(testsupport::BlankPng(23000, 23000))));

@@ -136,23 +136,29 @@ std::string Numbered(int count, const std::function<std::string(int)>& layer) {
 TEST_F(HostileLottie, DocumentsBeyondTheBudgetAreRefusedBeforeRlottieReadsThem) {
   // Each of these took gigabytes or minutes a frame before the budget, and
   // would end this process under its ceiling.
-  const std::string star = R"({"ty":"gr","it":[)" + Star(1000) + "," + Fill() + "," + Repeater(1000) + R"(,{"ty":"tr"}]})";
-  const std::string repeatedStars = R"([{"id":"r","layers":[)" + ShapeLayer(Star(50) + "," + Fill() + "," + Repeater(1000)) + "]}]";
+  const std::string star =
+      R"({"ty":"gr","it":[)" + Star(1000) + "," + Fill() + "," + Repeater(1000) + R"(,{"ty":"tr"}]})";
+  const std::string repeatedStars =
+      R"([{"id":"r","layers":[)" + ShapeLayer(Star(50) + "," + Fill() + "," + Repeater(1000)) + "]}]";
   const std::string eightPictures = [] {
     std::string assets;
     for (int i = 0; i < 8; ++i) {
-      assets += (i ? "," : "") + ImageAsset("p" + std::to_string(i), 2100, 2100, R"("e":1,"p":")" + PngUri(BlankPng(2100, 2100)) + "\"");
+      assets += (i ? "," : "") +
+                ImageAsset("p" + std::to_string(i), 2100, 2100, R"("e":1,"p":")" + PngUri(BlankPng(2100, 2100)) + "\"");
     }
     return "[" + assets + "]";
   }();
   const std::string mattes = Numbered(300, [](int i) {
     return ShapeLayer(Rect(4) + "," + Fill(), i, Transform(), i % 2 ? R"(,"td":1)" : R"(,"tt":1)");
   });
-  const std::string dashes = R"(,"d":[{"n":"d","v":{"a":0,"k":0.00001}},{"n":"g","v":{"a":0,"k":0.00001}},{"n":"o","v":{"a":0,"k":0}}]})";
+  const std::string dashes =
+      R"(,"d":[{"n":"d","v":{"a":0,"k":0.00001}},{"n":"g","v":{"a":0,"k":0.00001}},{"n":"o","v":{"a":0,"k":0}}]})";
   const std::string dashedStroke = Stroke(2).substr(0, Stroke(2).size() - 1) + dashes;
-  const std::string negativeDash = Stroke(2).substr(0, Stroke(2).size() - 1) +
-      R"(,"d":[{"n":"d","v":{"a":0,"k":-5}},{"n":"g","v":{"a":0,"k":5}}]})";
-  const std::string tilted = R"({"o":{"a":0,"k":100},"p":{"a":0,"k":[32,24]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"ry":{"a":0,"k":80}})";
+  const std::string negativeDash =
+      Stroke(2).substr(0, Stroke(2).size() - 1) + R"(,"d":[{"n":"d","v":{"a":0,"k":-5}},{"n":"g","v":{"a":0,"k":5}}]})";
+  const std::string tilted =
+      R"({"o":{"a":0,"k":100},"p":{"a":0,"k":[32,24]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},)"
+      R"("ry":{"a":0,"k":80}})";
   struct Case {
     const char* name;
     std::string text;
@@ -163,25 +169,31 @@ TEST_F(HostileLottie, DocumentsBeyondTheBudgetAreRefusedBeforeRlottieReadsThem) 
        Document("[" + Numbered(300, [](int i) { return PrecompLayer("r", i); }) + "]", repeatedStars),
        "points for each frame"},
       {"a star repeated past the budget", Document("[" + ShapeLayer(star + "," + Repeater(100)) + "]"), "shape items"},
-      {"a picture of 23000 x 23000, 2 GB decoded and copied", Document("[" + ImageLayer("i") + "]", "[" + ImageAsset("i", 23000, 23000, R"("e":1,"p":")" + PngUri(BlankPng(23000, 23000)) + "\"") + "]"),
+      {"a picture of 23000 x 23000, 2 GB decoded and copied",
+       Document("[" + ImageLayer("i") + "]",
+                "[" + ImageAsset("i", 23000, 23000, R"("e":1,"p":")" + PngUri(BlankPng(23000, 23000)) + "\"") + "]"),
        "a picture of 23000 x 23000 pixels is larger than the limit"},
       // The decoder itself refuses pictures of more than 2^31 bytes.
       {"a picture whose header states 30000 x 30000",
-       Document("[" + ImageLayer("i") + "]", "[" + ImageAsset("i", 30000, 30000, R"("e":1,"p":")" + PngUri(BlankPng(30000, 30000)) + "\"") + "]"),
+       Document("[" + ImageLayer("i") + "]",
+                "[" + ImageAsset("i", 30000, 30000, R"("e":1,"p":")" + PngUri(BlankPng(30000, 30000)) + "\"") + "]"),
        "a picture of 30000 x 30000 pixels is larger than the limit"},
       {"eight pictures over the total", Document("[" + ImageLayer("p0") + "]", eightPictures), "the pictures hold"},
-      {"a huge layer scale with a wide stroke", Document("[" + ShapeLayer(Rect(40) + "," + Stroke(1e6), 1, Transform(1e7, 32, 24)) + "]"),
+      {"a huge layer scale with a wide stroke",
+       Document("[" + ShapeLayer(Rect(40) + "," + Stroke(1e6), 1, Transform(1e7, 32, 24)) + "]"),
        "drawing a frame would take about"},
       // A trim path that does not converge is bounded inside rlottie (its VBezier::tAtLength).
-      {"track mattes whose surfaces exceed the memory", Document("[" + mattes + "]", "[]", 1920, 1080), "MiB of memory"},
+      {"track mattes whose surfaces exceed the memory", Document("[" + mattes + "]", "[]", 1920, 1080),
+       "MiB of memory"},
       {"dashes a hundred-thousandth of their path", Document("[" + ShapeLayer(Rect(40) + "," + dashedStroke) + "]"),
        "drawing a frame would take about"},
       {"a dash shorter than 0", Document("[" + ShapeLayer(Rect(40) + "," + negativeDash) + "]"), "shorter than 0"},
       {"precompositions that use each other",
-       Document("[" + PrecompLayer("a") + "]", R"([{"id":"a","layers":[)" + PrecompLayer("b") + R"(]},{"id":"b","layers":[)" + PrecompLayer("a") + "]}]"),
+       Document("[" + PrecompLayer("a") + "]", R"([{"id":"a","layers":[)" + PrecompLayer("b") +
+                                                   R"(]},{"id":"b","layers":[)" + PrecompLayer("a") + "]}]"),
        "use one another in a cycle"},
-      {"a 3D rotation that brings its content to the eye", Document("[" + ShapeLayer(Rect(4000) + "," + Fill(), 1, tilted) + "]"),
-       "3D rotation"},
+      {"a 3D rotation that brings its content to the eye",
+       Document("[" + ShapeLayer(Rect(4000) + "," + Fill(), 1, tilted) + "]"), "3D rotation"},
   };
   for (const auto& c : cases) {
     Watchdog watchdog(c.name);
@@ -238,7 +250,8 @@ TEST_F(HostileLottie, AssetsThatNameFilesAreRefusedWithThePath) {
   for (const auto& c : cases) {
     std::int32_t load = 0;
     std::string message;
-    EXPECT_EQ(Open(Document("[" + ImageLayer("i") + "," + ImageLayer("", 2) + "]", "[" + c.asset + "]"), load, message), 5)
+    EXPECT_EQ(Open(Document("[" + ImageLayer("i") + "," + ImageLayer("", 2) + "]", "[" + c.asset + "]"), load, message),
+              5)
         << c.name;
     EXPECT_EQ(load, 12) << c.name;
     EXPECT_NE(message.find("Lottie: an image asset names the file \"" + c.named + "\""), std::string::npos)
@@ -267,8 +280,10 @@ TEST_F(HostileLottie, PicturesAFileWouldHoldAreNeverRead) {
   // Red pictures where rlottie would read them: it would draw red over the
   // whole stage.
   const std::string red = SolidPng(1, 1, 0xff0000ff), greenUri = PngUri(SolidPng(1, 1, 0x00ff00ff));
+#if !defined(_WIN32)  // names Windows does not allow
   folder.Write(" /beside.mp3", red);
   folder.Write(" " + greenUri, red);  // a data: URI read as a path
+#endif
   struct Case {
     const char* name;
     std::string asset;
@@ -325,7 +340,8 @@ TEST_F(HostileLottie, AFifoNamedByAnAssetIsNeverOpened) {
     });
     std::int32_t load = 0;
     std::string message;
-    EXPECT_EQ(Open(Document("[" + ImageLayer("i") + "," + ImageLayer("", 2) + "," + ImageLayer("s", 3) + "]", "[" + c.asset + "]"),
+    EXPECT_EQ(Open(Document("[" + ImageLayer("i") + "," + ImageLayer("", 2) + "," + ImageLayer("s", 3) + "]",
+                            "[" + c.asset + "]"),
                    load, message),
               c.result)
         << c.name << ": " << message;
@@ -344,14 +360,16 @@ TEST_F(HostileLottie, TheCheckerReportsTheBudgetsRefusalsAndIgnoredAssetsWithThe
   EXPECT_EQ(refused[0].where.rfind("/assets/7/layers/", 0), 0u) << refused[0].where;
   EXPECT_NE(refused[0].message.find("more than 20000 layer instances"), std::string::npos) << refused[0].message;
 
-  TempMovie sounds(Document("[" + ShapeLayer(Rect(10) + "," + Fill()) + "]",
-                            R"([{"id":"a","p":"aud_0.mp3","u":"audio/","e":0},{"id":"v","p":"data:video/mp4;base64,AAAA","e":1}])"),
-                   "sounds", ".json");
+  TempMovie sounds(
+      Document("[" + ShapeLayer(Rect(10) + "," + Fill()) + "]",
+               R"([{"id":"a","p":"aud_0.mp3","u":"audio/","e":0},{"id":"v","p":"data:video/mp4;base64,AAAA","e":1}])"),
+      "sounds", ".json");
   const auto ignored = vexel::control::CheckMovie(sounds.Path());
   ASSERT_EQ(ignored.size(), 2u);
   EXPECT_EQ(ignored[0].severity, vexel::control::Diagnostic::Severity::kWarning);
   EXPECT_EQ(ignored[0].where, "/assets/0");
-  EXPECT_NE(ignored[0].message.find("a sound (\"audio/aud_0.mp3\") is ignored"), std::string::npos) << ignored[0].message;
+  EXPECT_NE(ignored[0].message.find("a sound (\"audio/aud_0.mp3\") is ignored"), std::string::npos)
+      << ignored[0].message;
   EXPECT_EQ(ignored[1].where, "/assets/1");
   EXPECT_NE(ignored[1].message.find("a video (embedded) is ignored"), std::string::npos) << ignored[1].message;
 }

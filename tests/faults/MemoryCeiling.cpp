@@ -5,7 +5,10 @@
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer's shadow memory does not mix with a limit on the address
 // space: it watches the resident memory instead.
-extern "C" const char* __asan_default_options() { return "hard_rss_limit_mb=3072"; }
+// Seen by the sanitizer's runtime library only when exported.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+  return "hard_rss_limit_mb=3072";
+}
 #elif !defined(_WIN32) && !defined(__SANITIZE_THREAD__)
 #include <malloc.h>
 #include <sys/resource.h>

@@ -26,9 +26,7 @@ inline std::uint32_t Crc(const std::string& bytes) {
   return c ^ 0xffffffffu;
 }
 
-inline std::string BigEndian(std::uint32_t v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+inline std::string BigEndian(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 inline std::string Chunk(const std::string& type, const std::string& data) {
   return BigEndian(std::uint32_t(data.size())) + type + data + BigEndian(Crc(type + data));
@@ -169,8 +167,8 @@ inline std::string ShapeLayer(const std::string& items, int index = 1, const std
 }
 
 inline std::string Rect(double size, double x = 0, double y = 0) {
-  return R"({"ty":"rc","p":{"a":0,"k":[)" + std::to_string(x) + "," + std::to_string(y) +
-         R"(]},"s":{"a":0,"k":[)" + std::to_string(size) + "," + std::to_string(size) + R"(]},"r":{"a":0,"k":0}})";
+  return R"({"ty":"rc","p":{"a":0,"k":[)" + std::to_string(x) + "," + std::to_string(y) + R"(]},"s":{"a":0,"k":[)" +
+         std::to_string(size) + "," + std::to_string(size) + R"(]},"r":{"a":0,"k":0}})";
 }
 
 inline std::string Fill(const char* rgba = "1,0,0,1") {
@@ -190,8 +188,9 @@ inline std::string Star(int points, double outer = 20) {
 
 // A repeater of `copies` copies of what comes before it in its group.
 inline std::string Repeater(int copies) {
-  return R"({"ty":"rp","c":{"a":0,"k":)" + std::to_string(copies) +
-         R"(},"o":{"a":0,"k":0},"tr":{"ty":"tr","p":{"a":0,"k":[1,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}})";
+  return R"({"ty":"rp","c":{"a":0,"k":)" + std::to_string(copies) + R"(},"o":{"a":0,"k":0},"tr":{"ty":"tr",)" +
+         R"("p":{"a":0,"k":[1,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},)" +
+         R"("so":{"a":0,"k":100},"eo":{"a":0,"k":100}}})";
 }
 
 // A layer that shows the precomposition `id`, clipped to `size`.
@@ -208,7 +207,7 @@ inline std::string NestedPrecompositions(int levels, int uses) {
     std::string layers;
     for (int i = 0; i < uses; ++i) {
       layers += std::string(i ? "," : "") + (k + 1 < levels ? PrecompLayer("c" + std::to_string(k + 1), i + 1)
-                                                             : ShapeLayer(Rect(4) + "," + Fill(), i + 1));
+                                                            : ShapeLayer(Rect(4) + "," + Fill(), i + 1));
     }
     assets += std::string(k ? "," : "") + R"({"id":"c)" + std::to_string(k) + R"(","layers":[)" + layers + "]}";
   }

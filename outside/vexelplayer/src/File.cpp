@@ -32,7 +32,8 @@ LoadResult TooLarge(const std::string& path, std::size_t maxBytes) {
 
 // `what` is what the file should have been: "a movie", "a picture".
 LoadResult NotRegular(const std::string& path, bool folder, const char* what) {
-  return Refused(LoadError::kUnreadable, path + (folder ? " is a folder, not " + std::string(what) : " is not a regular file"));
+  return Refused(LoadError::kUnreadable,
+                 path + (folder ? " is a folder, not " + std::string(what) : " is not a regular file"));
 }
 
 // The parts of a relative path, split at '/' (and '\\' on Windows), or why it
@@ -128,7 +129,9 @@ LoadResult ReadFileInFolder(const std::string& folder, const std::string& relati
       return Refused(LoadError::kUnreadable, "cannot read \"" + relative + "\": it leads out of the folder");
     }
   }
-  if (inside == file.end()) return Refused(LoadError::kUnreadable, "cannot read \"" + relative + "\": it is the folder");
+  if (inside == file.end()) {
+    return Refused(LoadError::kUnreadable, "cannot read \"" + relative + "\": it is the folder");
+  }
   return ReadRegularFile(file, "\"" + relative + "\"", "a file", maxBytes, bytes);
 }
 

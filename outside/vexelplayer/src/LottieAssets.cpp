@@ -32,10 +32,12 @@ std::string KindOf(const json& asset, const std::string& path) {
     const std::size_t dot = path.find_last_of("./\\");
     if (dot != std::string::npos && path[dot] == '.') type = Lower(path.substr(dot + 1));
   }
-  if (type == "image" || Among(type, {"png", "jpg", "jpeg", "gif", "webp", "bmp", "tif", "tiff", "svg", "avif", "heic"})) {
+  if (type == "image" ||
+      Among(type, {"png", "jpg", "jpeg", "gif", "webp", "bmp", "tif", "tiff", "svg", "avif", "heic"})) {
     return "a picture";
   }
-  if (type == "audio" || Among(type, {"mp3", "wav", "ogg", "oga", "opus", "aac", "m4a", "flac", "aif", "aiff", "wma"})) {
+  if (type == "audio" ||
+      Among(type, {"mp3", "wav", "ogg", "oga", "opus", "aac", "m4a", "flac", "aif", "aiff", "wma"})) {
     return "a sound";
   }
   if (type == "video" || Among(type, {"mp4", "mov", "m4v", "webm", "avi", "mkv"})) return "a video";
@@ -64,15 +66,20 @@ std::string Base64(const std::string& bytes) {
   return text;
 }
 
-LottiePicture Checked(const PictureBytes& bytes, const std::string& where) {
-  const PictureHeader header = ReadPictureHeader(bytes);
-  if (!header.read) RefuseLottie(LoadError::kMalformed, "a picture whose size cannot be read: " + header.problem, where);
-  return {where, header.width, header.height};
+// The header of a picture rlottie will decode; a picture of no readable
+// size is refused.
+PictureHeader Checked(const PictureBytes& bytes, const std::string& where) {
+  PictureHeader header = ReadPictureHeader(bytes);
+  if (!header.read) {
+    RefuseLottie(LoadError::kMalformed, "a picture whose size cannot be read: " + header.problem, where);
+  }
+  return header;
 }
 
 }  // namespace
 
-std::vector<LottiePicture> GuardLottieAssets(json& root, const std::string& folder, std::vector<LoadWarning>& warnings) {
+std::vector<LottiePicture> GuardLottieAssets(json& root, const std::string& folder,
+                                             std::vector<LoadWarning>& warnings) {
   std::vector<LottiePicture> pictures;
   const auto assets = root.find("assets");
   if (assets == root.end()) return pictures;
@@ -93,28 +100,31 @@ std::vector<LottiePicture> GuardLottieAssets(json& root, const std::string& fold
     if (kind.empty() && asset.contains("w") && asset.contains("h")) kind = "a picture";
     if (kind != "a picture") {
       const std::string named = path.rfind("data:", 0) == 0 ? "embedded" : "\"" + file + "\"";
-      warnings.push_back({where, (kind.empty() ? std::string("an asset of unknown kind") : kind) + " (" + named +
-                                     ") is ignored: the engine plays only pictures among assets"});
+      if (warnings.size() < kMaxWarnings) {
+        warnings.push_back({where, (kind.empty() ? std::string("an asset of unknown kind") : kind) + " (" + named +
+                                       ") is ignored: the engine plays only pictures among assets"});
+      }
       asset.erase("p");
       asset.erase("u");
       asset.erase("e");
       continue;
     }
     if (path.rfind("data:", 0) == 0) {
-      pictures.push_back(Checked(DataUriBytes(path), where));
+      const PictureHeader header = Checked(DataUriBytes(path), where);
+      pictures.push_back({where, header.width, header.height});
     } else if (folder.empty()) {
-      RefuseLottie(LoadError::kMalformed,
-                   "an image asset names the file \"" + file + "\"; the engine reads only pictures embedded as data: URIs",
-                   where);
+      RefuseLottie(
+          LoadError::kMalformed,
+          "an image asset names the file \"" + file + "\"; the engine reads only pictures embedded as data: URIs",
+          where);
     } else {
       std::string bytes;
       const LoadResult read = ReadFileInFolder(folder, file, kMaxPictureFileBytes, bytes);
       if (read.error != LoadError::kNone) RefuseLottie(read.error, "an image asset: " + read.reason, where);
-      const LottiePicture picture = Checked(PlainBytes(bytes), where);
-      pictures.push_back(picture);
-      asset["p"] = std::string(ReadPictureHeader(PlainBytes(bytes)).format == std::string("PNG") ? "data:image/png"
-                                                                                               : "data:image/jpeg") +
-                   ";base64," + Base64(bytes);
+      const PictureHeader header = Checked(PlainBytes(bytes), where);
+      pictures.push_back({where, header.width, header.height});
+      const char* type = header.format == std::string("PNG") ? "data:image/png" : "data:image/jpeg";
+      asset["p"] = type + std::string(";base64,") + Base64(bytes);
     }
     asset["e"] = 1;
     asset.erase("u");

@@ -4,10 +4,9 @@
 // folder, or absolute), so every asset is rewritten or refused before rlottie
 // sees the document.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Movie.h"
 

@@ -16,23 +16,26 @@ using json = nlohmann::ordered_json;
 
 // Time in nanoseconds on one core, fitted to rlottie's rendering on the
 // machine of docs/lottie.md, each with a margin.
-constexpr double kLayerTime = 2000;        // a layer instance: its matrix, update and render list
-constexpr double kItemTime = 800;          // a shape item instance
-constexpr double kPointTime = 60;          // a path point built, merged, transformed and converted
-constexpr double kDrawableTime = 1000;     // a path handed to the rasteriser
-constexpr double kFillPixelTime = 0.5;     // a covered pixel, one colour
-constexpr double kGradientPixelTime = 2;   // ... of a gradient
-constexpr double kImagePixelTime = 5;      // ... of a picture
-constexpr double kFrameTime = 500000;      // a frame: handing rasterising to rlottie's threads and back
-constexpr double kClearPixelTime = 0.3;    // a pixel of the frame, cleared and composited by the engine
-constexpr double kSurfacePixelTime = 2.5;  // a pixel of a translucent precomposition's surface: cleared, drawn into, composited
-constexpr double kMattePixelTime = 7;      // a pixel of a track matte's two surfaces: cleared, drawn into, combined, composited
-constexpr double kCellTime = 5;            // a cell the rasteriser walks along an edge, inside its band of rows
-constexpr double kPassTime = 2;            // ... outside it (a line is walked whole in each band it crosses)
-constexpr double kVisitTime = 10;          // an edge looked at once for each band of rows
-constexpr double kPieceTime = 20;          // a piece a curve is split into, for each band it crosses
-constexpr double kRowTime = 100;           // a row of a mask's or clip's run-lengths, made and combined
-constexpr double kTrimTime = 1000;         // a segment a trim path measures
+constexpr double kLayerTime = 2000;       // a layer instance: its matrix, update and render list
+constexpr double kItemTime = 800;         // a shape item instance
+constexpr double kPointTime = 60;         // a path point built, merged, transformed and converted
+constexpr double kDrawableTime = 1000;    // a path handed to the rasteriser
+constexpr double kFillPixelTime = 0.5;    // a covered pixel, one colour
+constexpr double kGradientPixelTime = 4;  // ... of a gradient (radial: the slowest)
+constexpr double kImagePixelTime = 5;     // ... of a picture
+constexpr double kFrameTime =
+    2000000;  // a frame: handing rasterising to rlottie's threads and back (the first starts them)
+constexpr double kClearPixelTime = 0.3;  // a pixel of the frame, cleared and composited by the engine
+constexpr double kSurfacePixelTime =
+    2.5;  // a pixel of a translucent precomposition's surface: cleared, drawn into, composited
+constexpr double kMattePixelTime =
+    7;                             // a pixel of a track matte's two surfaces: cleared, drawn into, combined, composited
+constexpr double kCellTime = 5;    // a cell the rasteriser walks along an edge, inside its band of rows
+constexpr double kPassTime = 2;    // ... outside it (a line is walked whole in each band it crosses)
+constexpr double kVisitTime = 10;  // an edge looked at once for each band of rows
+constexpr double kPieceTime = 20;  // a piece a curve is split into, for each band it crosses
+constexpr double kRowTime = 100;   // a row of a mask's or clip's run-lengths, made and combined
+constexpr double kTrimTime = 1000;  // a segment a trim path measures
 // Memory in bytes.
 constexpr double kTextBytes = 2;           // the document's text and its canonical copy
 constexpr double kJsonValueBytes = 64;     // a value of the engine's parsed document
@@ -51,9 +54,9 @@ constexpr double kEngineSurfaces = 2;      // the player's bitmap and the scratc
 constexpr double kBandRows = 64;
 constexpr double kLongestWalk = 78125;
 constexpr double kPieceLength = 128;
-constexpr double kPerspective = 1024;      // rlottie's distance to the plane of a 3D rotation, in pixels
-constexpr double kMaxPerspective = 7.0 / 8;  // how near that distance content may come (8 times larger)
-constexpr double kMaxParents = 64;         // rlottie follows no longer chain of parents
+constexpr double kPerspective = 1024;               // rlottie's distance to the plane of a 3D rotation, in pixels
+constexpr double kMaxPerspective = 7.0 / 8;         // how near that distance content may come (8 times larger)
+constexpr double kMaxParents = 64;                  // rlottie follows no longer chain of parents
 constexpr double kMaxRenderArea = double(1 << 24);  // the engine's largest scratch surface
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSqrt2 = 1.4142135623730951;
@@ -306,12 +309,12 @@ class Lengths {
 struct Paths {
   Lengths lines, curves;
   double segments = 0;
-  double area = 0;     // the sum of their bounding boxes' areas: no more can be covered
-  double points = 0;   // the points of their path data
-  double joins = 0;    // where a stroke turns
-  double ends = 0;     // open ends a stroke caps (one per subpath, to be safe)
-  double reach = 0;    // how far from the group's origin they reach
-  double rows = 0;     // the sum of their bounding boxes' sides: no more rows can be covered
+  double area = 0;    // the sum of their bounding boxes' areas: no more can be covered
+  double points = 0;  // the points of their path data
+  double joins = 0;   // where a stroke turns
+  double ends = 0;    // open ends a stroke caps (one per subpath, to be safe)
+  double reach = 0;   // how far from the group's origin they reach
+  double rows = 0;    // the sum of their bounding boxes' sides: no more rows can be covered
 
   void Merge(const Paths& other, double scale, double times) {
     lines.Merge(other.lines, scale, times);
@@ -331,10 +334,10 @@ struct Paths {
 struct Drawable {
   // Masks and a precomposition's clip are rasterised to run-lengths, not painted.
   enum class Kind { kFill, kGradient, kPicture, kMask } kind = Kind::kFill;
-  Paths outline;       // of the filled shape (a stroke's outline, for strokes)
-  double scale = 1;    // of the paint's group within its layer
+  Paths outline;     // of the filled shape (a stroke's outline, for strokes)
+  double scale = 1;  // of the paint's group within its layer
   double anisotropy = 1;
-  double times = 1;    // instances within one layer instance (repeater copies)
+  double times = 1;           // instances within one layer instance (repeater copies)
   bool wholeSurface = false;  // a mask that covers what its path does not
   // Dashes: the length of the dashed paths, the shortest dash period and what
   // each dash adds.
@@ -661,7 +664,8 @@ class LayerReader {
     bool any = false;
     for (std::size_t i = 0; i < dashes->size(); ++i) {
       const json& dash = (*dashes)[i];
-      const std::string name = dash.is_object() && dash.contains("n") && dash.at("n").is_string() ? dash.at("n").get<std::string>() : "";
+      const std::string name =
+          dash.is_object() && dash.contains("n") && dash.at("n").is_string() ? dash.at("n").get<std::string>() : "";
       if (name == "o") continue;
       Span v;
       if (dash.is_object() && dash.contains("v")) AddProperty(dash.at("v"), v);
@@ -733,7 +737,8 @@ class Model {
       if (pixels > kMaxLottiePicturePixels) {
         RefuseLottie(LoadError::kOutOfRange,
                      "a picture of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
-                         " pixels is larger than the limit of " + Count(kMaxLottiePicturePixels) + " pixels (4096 x 4096)",
+                         " pixels is larger than the limit of " + Count(kMaxLottiePicturePixels) +
+                         " pixels (4096 x 4096)",
                      p.where);
       }
       measures.picturePixels += pixels;
@@ -851,7 +856,8 @@ class Model {
         const double nearness = p.tilt * spread / kPerspective;
         if (nearness >= kMaxPerspective) {
           RefuseLottie(LoadError::kOutOfRange,
-                       "a 3D rotation brings content " + Show(spread) + " pixels from its layer's anchor so near the eye that rlottie would draw it without bound",
+                       "a 3D rotation brings content " + Show(spread) +
+                           " pixels from its layer's anchor so near the eye that rlottie would draw it without bound",
                        where + "/" + std::to_string(at) + "/ks");
         }
         perspective = 1 / (1 - nearness);
@@ -978,8 +984,8 @@ class Model {
       const double s = scale * c.chainScale[i], a = anisotropy * c.chainAnisotropy[i];
       Instance(data, s, a, here);
       const int type = IntegerOf(layer, "ty", 3);
-      if (const auto tt = layer.find("tt"); tt != layer.end() && tt->is_number() && tt->get<double>() >= 1 &&
-                                            tt->get<double>() <= 4) {
+      if (const auto tt = layer.find("tt");
+          tt != layer.end() && tt->is_number() && tt->get<double>() >= 1 && tt->get<double>() <= 4) {
         // A track matte: rlottie keeps two surfaces of the frame's size for it.
         measures.mattes += 1;
         surfaceBytes += 2 * kPixelBytes * surface;
@@ -1061,9 +1067,10 @@ class Model {
     const double passedCells =
         d.outline.lines.Sum(scale, [&](double l) { return std::min(kSqrt2 * l, kLongestWalk) * (crossed(l) - 1); });
     const double curveCells = d.outline.curves.Sum(scale, [&](double l) { return std::min(kSqrt2 * l, kLongestWalk); });
-    const double pieces = d.outline.curves.Sum(scale, [&](double l) { return std::ceil(l / kPieceLength) * crossed(l); });
+    const double pieces =
+        d.outline.curves.Sum(scale, [&](double l) { return std::ceil(l / kPieceLength) * crossed(l); });
     const double covered = d.wholeSurface ? surface : std::min(surface, d.outline.area * scale * scale);
-    const double pixelTime = d.kind == Drawable::Kind::kGradient ? kGradientPixelTime
+    const double pixelTime = d.kind == Drawable::Kind::kGradient  ? kGradientPixelTime
                              : d.kind == Drawable::Kind::kPicture ? kImagePixelTime
                              : d.kind == Drawable::Kind::kMask    ? 0
                                                                   : kFillPixelTime;
@@ -1071,8 +1078,7 @@ class Model {
     const double rows = d.wholeSurface ? height : std::min(height, d.outline.rows * scale);
     const double combined = d.kind == Drawable::Kind::kMask ? kRowTime * rows : 0;
     const double drawn = pixelTime * covered + kCellTime * (lineCells + curveCells) + kPassTime * passedCells +
-                         kPieceTime * pieces +
-                         kVisitTime * d.outline.segments * bands + combined;
+                         kPieceTime * pieces + kVisitTime * d.outline.segments * bands + combined;
     double t = kDrawableTime + drawn;
     areaTime += d.times * drawn;
     double points = 0;

@@ -6,9 +6,8 @@
 // docs/lottie.md states the limits, the constants and how they were measured.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "LottieAssets.h"
 
@@ -39,8 +38,8 @@ struct LottieMeasures {
   int precompDepth = 0;
   double largestPicture = 0;  // pixels
   double picturePixels = 0;
-  double drawSeconds = 0;   // estimated, one core, at the stage's size
-  double memoryBytes = 0;   // estimated peak at the stage's size
+  double drawSeconds = 0;  // estimated, one core, at the stage's size
+  double memoryBytes = 0;  // estimated peak at the stage's size
   // Drawn larger than the stage (a zoomed camera), the frame costs at most
   // this many pixels' worth: the area keeps time and memory within bounds.
   double maxRenderPixels = 0;

@@ -65,7 +65,8 @@ PictureHeader ReadPng(Reader& in) {
     const std::uint32_t width = in.Get32(), height = in.Get32();
     if (in.AtEnd()) return Unread("PNG", "the PNG ends inside its header");
     if (width == 0 || height == 0) return Unread("PNG", "the PNG has no pixels");
-    if (width > kMaxDecoderSide || height > kMaxDecoderSide) return Unread("PNG", "the PNG is wider or taller than 2^24");
+    if (width > kMaxDecoderSide || height > kMaxDecoderSide)
+      return Unread("PNG", "the PNG is wider or taller than 2^24");
     return Read("PNG", width, height);
   }
 }
@@ -125,7 +126,8 @@ PictureHeader ReadJpeg(Reader& in) {
   std::uint8_t marker = Marker(in);
   // Baseline, extended and progressive frames; the decoder reads no other kind.
   while (marker != 0xc0 && marker != 0xc1 && marker != 0xc2) {
-    if (!SkipSegment(in, marker)) return Unread("JPEG", "the JPEG has a segment the decoder cannot read before its frame header");
+    if (!SkipSegment(in, marker))
+      return Unread("JPEG", "the JPEG has a segment the decoder cannot read before its frame header");
     marker = Marker(in);
     while (marker == kNoMarker) {
       // The decoder steps over padding between segments.

@@ -22,9 +22,7 @@ class PlainBytes final : public PictureBytes {
  public:
   explicit PlainBytes(std::string_view bytes) : bytes(bytes) {}
   std::size_t Size() const override { return bytes.size(); }
-  std::uint8_t At(std::size_t index) const override {
-    return index < bytes.size() ? std::uint8_t(bytes[index]) : 0;
-  }
+  std::uint8_t At(std::size_t index) const override { return index < bytes.size() ? std::uint8_t(bytes[index]) : 0; }
 
  private:
   std::string_view bytes;
@@ -43,8 +41,8 @@ class DataUriBytes final : public PictureBytes {
  private:
   std::uint8_t Sextet(std::size_t index) const;
 
-  std::string_view text;     // the base64 text
-  std::size_t whole = 0;     // bytes from whole groups of four characters
+  std::string_view text;  // the base64 text
+  std::size_t whole = 0;  // bytes from whole groups of four characters
   std::size_t size = 0;
   std::uint8_t tail[2] = {};  // the bytes after them
 };
