@@ -184,9 +184,10 @@ TEST(LottieBudget, AZoomedCameraMayDrawOnlyWhatTheBudgetAllows) {
   });
   const Measured matted = Measure(Document("[" + mattes + "]", "[]", 1024, 1024));
   ASSERT_FALSE(matted.refused) << matted.message;
-  // 20 pairs of surfaces: about 160 MB at the stage's size, three times that at most.
+  // 20 pairs of surfaces: about 170 MB at the stage's size, so that 768 MiB
+  // allow less than five times its area.
   EXPECT_GE(matted.measures.maxRenderPixels, 1024.0 * 1024);
-  EXPECT_LE(matted.measures.maxRenderPixels, 4 * 1024.0 * 1024);
+  EXPECT_LE(matted.measures.maxRenderPixels, 5 * 1024.0 * 1024);
 }
 
 }  // namespace

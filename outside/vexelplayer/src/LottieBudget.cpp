@@ -784,8 +784,8 @@ class Model {
     // Drawn z times the stage's area, what depends on the area (pixels,
     // edges, surfaces and their memory) grows at most z times.
     double zoom = kMaxRenderArea / surface;
-    if (areaTime > 0) zoom = std::min(zoom, (kMaxLottieDrawSeconds * 1e9 - fixedTime) / areaTime);
-    if (grows > 0) zoom = std::min(zoom, (kMaxLottieMemoryBytes - stays) / grows);
+    if (areaTime > 0) zoom = std::min(zoom, (kMaxLottieZoomedDrawSeconds * 1e9 - fixedTime) / areaTime);
+    if (grows > 0) zoom = std::min(zoom, (kMaxLottieZoomedMemoryBytes - stays) / grows);
     measures.maxRenderPixels = std::max(surface, std::min(kMaxRenderArea, surface * zoom));
     return measures;
   }

@@ -28,6 +28,10 @@ inline constexpr double kMaxLottiePicturesPixels = 2 * 4096.0 * 4096.0;
 inline constexpr double kMaxLottieDrawSeconds = 0.5;
 // The peak that loading and drawing one frame need.
 inline constexpr double kMaxLottieMemoryBytes = 512.0 * 1024 * 1024;
+// Drawn larger than the stage (a zoomed camera), the margin to what a frame
+// must never take (2 s, 1 GB) may shrink to half.
+inline constexpr double kMaxLottieZoomedDrawSeconds = 1.0;
+inline constexpr double kMaxLottieZoomedMemoryBytes = 768.0 * 1024 * 1024;
 
 struct LottieMeasures {
   double layers = 0;  // layer instances
@@ -40,8 +44,8 @@ struct LottieMeasures {
   double picturePixels = 0;
   double drawSeconds = 0;  // estimated, one core, at the stage's size
   double memoryBytes = 0;  // estimated peak at the stage's size
-  // Drawn larger than the stage (a zoomed camera), the frame costs at most
-  // this many pixels' worth: the area keeps time and memory within bounds.
+  // The largest area a frame may be drawn at (a zoomed camera) with its
+  // estimates within kMaxLottieZoomedDrawSeconds and kMaxLottieZoomedMemoryBytes.
   double maxRenderPixels = 0;
 };
 
