@@ -7,8 +7,11 @@
 #include <rlottie.h>
 
 #include "Json.h"
+#include "LottieAssets.h"
+#include "LottieBudget.h"
 #include "LottieFeatures.h"
 #include "LottieNormalise.h"
+#include "LottieRefusal.h"
 
 namespace vexel {
 namespace {
@@ -17,13 +20,7 @@ namespace {
 // document's order.
 using json = nlohmann::ordered_json;
 
-struct Refusal {
-  LoadError error;
-  std::string message;
-  std::string where;  // the value's place in the document, e.g. "/layers/2/ks"
-};
-
-[[noreturn]] void Refuse(LoadError error, const std::string& message) { throw Refusal{error, message, ""}; }
+[[noreturn]] void Refuse(LoadError error, const std::string& message) { RefuseLottie(error, message); }
 
 // Whether `value` is an object of Lottie type `type` ("ty").
 bool TypeIs(const json& value, const char* type) {
@@ -37,6 +34,7 @@ bool TypeIs(const json& value, const char* type) {
 class Validator {
  public:
   void Walk(const json& value, double repeated) {
+    ++values;
     switch (value.type()) {
       case json::value_t::object: WalkObject(value, repeated); break;
       case json::value_t::array:
@@ -73,13 +71,6 @@ class Validator {
     if (const auto layers = object.find("layers"); layers != object.end() && layers->is_array()) {
       layerCount += layers->size();
       if (layerCount > kMaxLottieLayers) Refuse(LoadError::kOutOfRange, "more than 10000 layers");
-    }
-    if (const auto path = object.find("p"); path != object.end() && path->is_string() && object.contains("id")) {
-      // An image asset: only pictures inside the document, never a file the
-      // document names.
-      if (path->get<std::string>().rfind("data:", 0) != 0) {
-        Refuse(LoadError::kMalformed, "an image asset names an outside file; embed it as a data: URI");
-      }
     }
     for (auto member = object.begin(); member != object.end(); ++member) {
       Within([&] { return member.key(); }, [&] { Walk(member.value(), repeated); });
@@ -119,12 +110,16 @@ class Validator {
   static void Within(Name&& name, Walk&& walk) {
     try {
       walk();
-    } catch (Refusal& refusal) {
+    } catch (LottieRefusal& refusal) {
       refusal.where = "/" + name() + refusal.where;
       throw;
     }
   }
 
+ public:
+  std::size_t values = 0;  // every value walked
+
+ private:
   std::size_t layerCount = 0;
 };
 
@@ -152,7 +147,8 @@ std::int32_t StageSide(const json& root, const char* key) {
   return std::int32_t(side);
 }
 
-void Load(json& root, const DuplicateMembers& duplicates, Movie& movie, std::vector<LoadWarning>& findings) {
+void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes, Movie& movie,
+          std::vector<LoadWarning>& findings) {
   NormaliseLottie(root, duplicates, findings);  // first: the header's checks see what rlottie will read
   if (!Required(root, "v").is_string()) Refuse(LoadError::kMalformed, "\"v\" must be a version string");
   if (!Required(root, "layers").is_array()) Refuse(LoadError::kMalformed, "\"layers\" must be an array");
@@ -177,10 +173,14 @@ void Load(json& root, const DuplicateMembers& duplicates, Movie& movie, std::vec
   if (count < 1 || count > kMaxFrameCount) {
     Refuse(LoadError::kOutOfRange, "\"op\" - \"ip\" makes " + std::to_string(count) + " frames, outside 1 to 10000000");
   }
-  Validator().Walk(root, 1);
+  Validator validator;
+  validator.Walk(root, 1);
   WarnOfUndrawnFeatures(root, findings);
   const auto nm = root.find("nm");
   std::string name = nm != root.end() && nm->is_string() ? nm->get<std::string>() : "";
+  // rlottie reads no file and instantiates no more than the budget allows.
+  const std::vector<LottiePicture> pictures = GuardLottieAssets(root, "", findings);
+  const LottieMeasures measures = MeasureLottie(root, pictures, textBytes, validator.values);
 
   // rlottie reads the document as validated: one value per key, no comments.
   std::string canonical;
@@ -191,6 +191,7 @@ void Load(json& root, const DuplicateMembers& duplicates, Movie& movie, std::vec
   }
   root = json();
   auto lottie = std::make_shared<LottieMovie>();
+  lottie->maxRenderPixels = measures.maxRenderPixels;
   lottie->animation = rlottie::Animation::loadFromData(std::move(canonical), "", "", false);
   if (!lottie->animation) Refuse(LoadError::kMalformed, "rlottie cannot play this animation");
   std::size_t seenWidth = 0, seenHeight = 0;
@@ -227,10 +228,10 @@ bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result) {
     if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
     if (!root.is_object() || root.contains("format") || !root.contains("layers")) return false;
     std::vector<LoadWarning> findings;
-    Load(root, duplicates, movie, findings);
+    Load(root, duplicates, text.size(), movie, findings);
     result = {};
     result.warnings = std::move(findings);
-  } catch (const Refusal& refusal) {
+  } catch (const LottieRefusal& refusal) {
     result = {};
     result.error = refusal.error;
     result.where = refusal.where;

@@ -20,6 +20,9 @@ struct LottieMovie {
   // rlottie numbers frames from ip itself: engine frame n is Lottie frame ip + n.
   std::unique_ptr<rlottie::Animation> animation;
   std::vector<std::uint32_t> scratch;  // rlottie clears what it renders into
+  // The largest surface rlottie may draw a frame into within the budget
+  // (LottieBudget.h): a zoomed camera draws no larger, and stretches.
+  double maxRenderPixels = 0;
 };
 
 inline constexpr int kMaxLottieNesting = 64;
