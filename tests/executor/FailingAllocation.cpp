@@ -1,5 +1,5 @@
-// This test program's operator new and delete, with a per-thread countdown
-// to one failure.
+// This test program's operator new and delete, with per-thread switches
+// for one failure.
 #include "FailingAllocation.h"
 
 #include <cstdlib>
@@ -8,9 +8,11 @@
 namespace failing_allocation {
 namespace {
 thread_local int gRemaining = -1;
-}
+thread_local std::size_t gFailFrom = 0;
+}  // namespace
 
 void FailAllocationAfter(int allocations) { gRemaining = allocations; }
+void FailAllocationOfAtLeast(std::size_t bytes) { gFailFrom = bytes; }
 
 }  // namespace failing_allocation
 
@@ -21,6 +23,11 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
   }
   if (remaining > 0) --remaining;
+  std::size_t& from = failing_allocation::gFailFrom;
+  if (from > 0 && size >= from) {
+    from = 0;
+    throw std::bad_alloc();
+  }
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Makes the calling thread's allocations through operator new fail on
 // purpose: FailAllocationAfter(n) lets n more succeed, then throws
-// std::bad_alloc once; -1 (the start) never fails.
+// std::bad_alloc once; -1 (the start) never fails. FailAllocationOfAtLeast(n)
+// throws once for the first allocation of n bytes or more; 0 never fails.
+#include <cstddef>
+
 namespace failing_allocation {
 
 void FailAllocationAfter(int allocations);
+void FailAllocationOfAtLeast(std::size_t bytes);
 
 }  // namespace failing_allocation

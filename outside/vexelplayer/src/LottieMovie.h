@@ -23,6 +23,7 @@ struct LottieMovie {
   // The largest surface rlottie may draw a frame into within the budget
   // (LottieBudget.h): a zoomed camera draws no larger, and stretches.
   double maxRenderPixels = 0;
+  bool failed = false;  // rlottie threw while drawing: it is not drawn again
 };
 
 inline constexpr int kMaxLottieNesting = 64;

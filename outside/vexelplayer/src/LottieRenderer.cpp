@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include <rlottie.h>
 
@@ -57,6 +58,19 @@ bool Cleared(const VPBitmap& b) {
   return true;
 }
 
+// rlottie is built with exceptions, so a failure inside it (memory, mostly)
+// unwinds to the engine's catch in VPW_DrawScreen. What it was updating is
+// then in a state nobody knows: the movie is not drawn again.
+void Render(LottieMovie& lottie, std::int32_t frame, rlottie::Surface& surface) {
+  if (lottie.failed) throw std::runtime_error("rlottie failed on an earlier frame of this movie; load it again");
+  try {
+    lottie.animation->renderSync(std::size_t(frame), surface, false);
+  } catch (...) {
+    lottie.failed = true;
+    throw;
+  }
+}
+
 }  // namespace
 
 bool DrawLottieDirectly(const Player& player, std::int32_t top, std::int32_t left, std::int32_t bottom,
@@ -72,7 +86,7 @@ bool DrawLottieDirectly(const Player& player, std::int32_t top, std::int32_t lef
   if (!oneToOne || top != 0 || left != 0 || bottom != b.height || right != b.width || !Cleared(b)) return false;
   rlottie::Surface surface(reinterpret_cast<std::uint32_t*>(b.pixelData), std::size_t(b.width), std::size_t(b.height),
                            std::size_t(b.rowBytes));
-  movie.lottie->animation->renderSync(std::size_t(player.currentFrame), surface, false);
+  Render(*movie.lottie, player.currentFrame, surface);
   return true;
 }
 
@@ -83,7 +97,7 @@ void DrawLottie(cairo_t* cr, const Player& player) {
   const Scratch s = ScratchFor(movie, c);
   lottie.scratch.resize(std::size_t(s.width) * std::size_t(s.height));
   rlottie::Surface surface(lottie.scratch.data(), std::size_t(s.width), std::size_t(s.height), std::size_t(s.width) * 4);
-  lottie.animation->renderSync(std::size_t(player.currentFrame), surface, false);
+  Render(lottie, player.currentFrame, surface);
 
   // Scratch pixels to bitmap pixels: undo the scratch's scale, then the camera.
   const double kx = double(s.width) / movie.width, ky = double(s.height) / movie.height;

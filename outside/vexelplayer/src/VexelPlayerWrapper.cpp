@@ -240,7 +240,15 @@ VPError VPW_DrawScreen(VPP* vpp, int32_t top, int32_t left, int32_t bottom, int3
                                               " is not inside the bitmap");
   }
   if (bottom <= top || right <= left) return 0;
-  const std::string failure = DrawRegion(*p, top, left, bottom, right);
+  // A C call answers every failure, one from inside rlottie included.
+  std::string failure;
+  try {
+    failure = DrawRegion(*p, top, left, bottom, right);
+  } catch (const std::bad_alloc&) {
+    failure = "frame " + std::to_string(p->currentFrame) + " does not fit in memory";
+  } catch (const std::exception& e) {
+    failure = "frame " + std::to_string(p->currentFrame) + ": " + e.what();
+  }
   return failure.empty() ? 0 : call.Finish(Error::kCannotDraw, failure);
 }
 
