@@ -307,7 +307,7 @@ TEST_F(RlottieFault, TimeRemapIgnoredOrClamped) {
   }
 }
 
-TEST_F(RlottieFault, LengthsApproximated) {
+TEST_F(RlottieFault, LengthsApproximatedUpTo7Percent) {
   // A circle of radius 70 from 12 o'clock clockwise, dashed 20 on, 20 off: dashes over arc lengths 0 to 20, 40 to
   // 60, ... 400 to 420, then a gap to the end at 439.8.
   const std::string circle =

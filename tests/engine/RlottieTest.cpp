@@ -3,6 +3,7 @@
 // document each, drawn through the engine. Without its patch each document
 // hangs the engine for minutes or for ever (the watchdog then ends the
 // program), takes memory without end, or draws what it should not.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -120,8 +121,18 @@ std::vector<Case> Cases() {
   };
 }
 
+// The engine's resource budget refuses these documents before rlottie reads
+// them: the patches are the line of defence behind it, tested without it.
 class Rlottie : public Engine {
  protected:
+  void SetUp() override {
+    Engine::SetUp();
+    vexel::control::EnforceLottieBudget(false);
+  }
+  void TearDown() override {
+    vexel::control::EnforceLottieBudget(true);
+    Engine::TearDown();
+  }
   // The first frame of `document`, drawn under the watchdog.
   Picture Drawn(const std::string& document, const char* patch) {
     TempMovie movie(document, "rlottie");
@@ -137,12 +148,38 @@ class Rlottie : public Engine {
   }
 };
 
+// A patch's name in CamelCase: "skew-ignored" is SkewIgnored.
+std::string TestNameOf(const std::string& patch) {
+  std::string name;
+  bool upper = true;
+  for (char c : patch) {
+    if (c == '-') {
+      upper = true;
+    } else {
+      name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+      upper = false;
+    }
+  }
+  return name;
+}
+
 TEST(RlottiePatches, EachHasItsDocumentHere) {
   std::set<std::string> tested{"bad-alloc-ends-the-host"};  // AFailureInsideRlottieUnwindsToTheEngine
   for (const Case& c : Cases()) tested.insert(c.patch);
+  // The drawing faults' patches each have a test of their name (RlottieFaultTest.cpp).
+  std::set<std::string> tests;
+  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+  for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+    const testing::TestSuite& suite = *unit.GetTestSuite(i);
+    if (std::string(suite.name()) != "RlottieFault") continue;
+    for (int j = 0; j < suite.total_test_count(); ++j) tests.insert(suite.GetTestInfo(j)->name());
+  }
   std::set<std::string> patches;
   for (const auto& entry : std::filesystem::directory_iterator(VXM_RLOTTIE_PATCHES)) {
-    if (entry.path().extension() == ".patch") patches.insert(entry.path().stem().string());
+    if (entry.path().extension() != ".patch") continue;
+    const std::string patch = entry.path().stem().string();
+    patches.insert(patch);
+    if (tests.count(TestNameOf(patch))) tested.insert(patch);
   }
   EXPECT_EQ(patches, tested) << "every patch needs its document here, and every document its patch";
 }

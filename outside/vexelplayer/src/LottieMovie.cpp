@@ -1,6 +1,7 @@
 #include "LottieMovie.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,9 @@
 #include "LottieRefusal.h"
 
 namespace vexel {
+
+std::atomic<bool> gLottieBudgetEnforced{true};
+
 namespace {
 
 // rlottie reads some members only after others ("ty" first): keep the
@@ -180,7 +184,13 @@ void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes,
   std::string name = nm != root.end() && nm->is_string() ? nm->get<std::string>() : "";
   // rlottie reads no file and instantiates no more than the budget allows.
   const std::vector<LottiePicture> pictures = GuardLottieAssets(root, "", findings);
-  const LottieMeasures measures = MeasureLottie(root, pictures, textBytes, validator.values);
+  LottieMeasures measures;
+  try {
+    measures = MeasureLottie(root, pictures, textBytes, validator.values);
+  } catch (const LottieRefusal&) {
+    if (gLottieBudgetEnforced.load()) throw;
+    measures.maxRenderPixels = kMaxUnbudgetedRenderPixels;  // rlottie's own defences alone, for their tests
+  }
 
   // rlottie reads the document as validated: one value per key, no comments.
   std::string canonical;

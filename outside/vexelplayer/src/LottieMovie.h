@@ -1,6 +1,7 @@
 #pragma once
 // The engine's second dialect: a Lottie animation, validated here before
 // rlottie parses it, and played by rlottie.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,5 +42,12 @@ inline constexpr double kMaxStarPoints = 1000;
 // the document is refused. Answers false, touching nothing, for anything
 // else, which is then read as VXM. Never throws.
 bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result);
+
+// Whether a document beyond the resource budget is refused (always, but in
+// the tests of rlottie's own defences, which switch it off through the
+// engine's controls). Switched off, such a document is drawn into surfaces of
+// at most this many pixels.
+extern std::atomic<bool> gLottieBudgetEnforced;
+inline constexpr double kMaxUnbudgetedRenderPixels = 4096.0 * 4096.0;
 
 }  // namespace vexel

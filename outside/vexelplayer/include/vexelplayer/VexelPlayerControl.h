@@ -61,6 +61,9 @@ VPC_API std::string LastError();
 VPC_API long WrongThreadCalls();
 // Players alive (each in memory from the host's allocate callback).
 VPC_API long LivePlayers();
+// Whether Lottie documents beyond the engine's resource budget are refused
+// (the default). Tests of rlottie's own defences behind it switch it off.
+VPC_API void EnforceLottieBudget(bool enforced);
 
 // One finding of the movie checker: an error refuses the movie, a warning
 // names what the engine ignores or does not draw, a note what it changed in
