@@ -105,15 +105,17 @@ ln -s /usr/include/stb "${work}/headers/stb"
 # LOT_BUILD: the library's own header declares what it defines.
 base="-O2 -g -DRAPIDJSON_ASSERT=\\(void\\) -DLOT_BUILD -I${work}/headers"
 # Debian's hardening, where a sanitizer does not check the same.
+cxx_only=""
 case ${target} in
-  *mingw*) ;;
+  # mingw's headers lack the ulong that one of Debian's patches uses.
+  *mingw*) cxx_only="-Dulong=uint64_t -include cstdint" ;;
   *) [[ " ${flags}" == *" -fsanitize="* ]] || base="${base} -fstack-protector-strong -D_FORTIFY_SOURCE=2" ;;
 esac
 # rlottie's rasteriser threads would be joined after Windows has ended them
 # at exit, and the engine draws on one thread anyway.
 configure=(-S "${work}/src" -B "${work}/build" -G Ninja -DCMAKE_BUILD_TYPE=None
   -DCMAKE_C_COMPILER="${cc}" -DCMAKE_CXX_COMPILER="${cxx}"
-  -DCMAKE_C_FLAGS="${base} ${flags}" -DCMAKE_CXX_FLAGS="${base} ${flags}"
+  -DCMAKE_C_FLAGS="${base} ${flags}" -DCMAKE_CXX_FLAGS="${base} ${cxx_only} ${flags}"
   -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON
   -DLOTTIE_MODULE=OFF -DLOTTIE_THREAD=OFF -DLOTTIE_TEST=OFF)
 [ -z "${toolchain}" ] || configure+=(-DCMAKE_TOOLCHAIN_FILE="${toolchain}")
