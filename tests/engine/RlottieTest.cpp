@@ -86,10 +86,12 @@ std::vector<Case> Cases() {
   const double longCurve[8] = {2686499.75, 1180390.25, 2896183.5, 9195479, 1715499.62, 7567734, 345602.625, 9413707};
   std::string curves;
   for (int i = 0; i < 12; ++i) curves += Cubic(longCurve) + ",";
-  // Ellipses that the layer and the group magnify to some 10^11 pixels,
-  // filling the whole stage.
-  std::string huge;
-  for (int i = 0; i < 8; ++i) huge += Ellipse(100 + 20 * i) + ",";
+  // A thousand copies of two ellipses that the layer and the group magnify
+  // to some 10^11 pixels (held at 8 million), filling the whole stage.
+  const std::string huge = Ellipse(100) + "," + Ellipse(140) + "," + Fill() + "," + Transform(1e6);
+  const std::string thousandCopies =
+      R"(,{"ty":"rp","c":{"a":0,"k":1000},"o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr","p":{"a":0,"k":[0,0]},)"
+      R"("a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}})";
   return {
       {"tatlength-loops-100500-times", ShapeDocument(curves + Stroke(2, 2894553.25, 2894553.25) + "," + Transform(), 0, 0),
        ""},
@@ -99,13 +101,17 @@ std::vector<Case> Cases() {
       // Dashes of 2 * 10^-5 pixels round a circle of 314: 550 MB, and more for a larger one.
       {"dashes-without-end", ShapeDocument(Ellipse(1e6) + "," + Stroke(2e4, 0.2, 0.2) + "," + Transform(), 100, 100, 0.01),
        ShapeDocument(Ellipse(1e6) + "," + Stroke(2e4) + "," + Transform(), 100, 100, 0.01)},
+      // A circle above the stage: nothing of it shows. Only UBSan (the asan
+      // and fuzz presets) sees the fault, a signed overflow.
+      {"empty-outline-box-overflows", ShapeDocument(Ellipse(100) + "," + Stroke(4) + "," + Transform(), 100, -60),
+       ShapeDocument(Transform())},
       // The slanted sides of a bar 35000 pixels tall.
       {"long-line-walk-overflows",
        ShapeDocument(R"({"ty":"rc","d":1,"s":{"a":0,"k":[20,35000]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0}},)" + Fill() +
                          "," + Transform(),
                      100.99, 100, 100, 0.03),
        ""},
-      {"rasteriser-walks-far-outside-the-picture", ShapeDocument(huge + Fill() + "," + Transform(1e6), 100, 100, 1e7),
+      {"rasteriser-walks-far-outside-the-picture", ShapeDocument(huge, 100, 100, 1e7, 0, 200, thousandCopies),
        ShapeDocument(R"({"ty":"rc","d":1,"s":{"a":0,"k":[400,400]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0}},)" + Fill() +
                      "," + Transform())},
       // A repeater scaling each copy nine times along x, from the fifth: the
