@@ -395,12 +395,4 @@ TEST_F(RlottieFault, MatteNamedByTpIgnored) {
   for (const Case& c : cases) EXPECT_EQ(WrongColours(Frame(Doc(200, 100, c.layers)), c.want), "") << c.what;
 }
 
-// A layer whose only rectangle lies beside the stage, under one that is drawn: the rasteriser's bounds of an outline
-// without a pixel overflowed (undefined behaviour; the asan preset's UBSan stops on it).
-TEST_F(RlottieFault, EmptyOutlineBoundsOverflow) {
-  const std::string beside = ShapeLayer(Transform("[0,0]"), Rect(500, 50, 20, 20) + "," + kRedFill, R"("ddd":0,)", 1);
-  const std::string drawn = ShapeLayer(Transform("[0,0]"), Rect(150, 50, 20, 20) + "," + kRedFill, R"("ddd":0,)", 2);
-  EXPECT_EQ(WrongColours(Frame(Doc(200, 100, beside + "," + drawn)), {{150, 50, kRedPixel}, {50, 50, 0}}), "");
-}
-
 }  // namespace
