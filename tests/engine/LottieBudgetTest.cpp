@@ -36,7 +36,7 @@ Measured Measure(const std::string& text) {
   Measured m;
   try {
     std::vector<vexel::LoadWarning> warnings;
-    const auto pictures = vexel::GuardLottieAssets(root, "", warnings);
+    const auto pictures = vexel::GuardLottieAssets(root, vexel::PictureSource::None(), warnings);
     m.measures = vexel::MeasureLottie(root, pictures, text.size(), Values(root));
   } catch (const vexel::LottieRefusal& refusal) {
     EXPECT_EQ(refusal.error, vexel::LoadError::kOutOfRange) << refusal.message;

@@ -79,7 +79,7 @@ TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
          for (int i = 0; i < 200; ++i) members += (i ? "," : "") + ("\"m" + std::to_string(i) + "\":0");
          return "\"meta\":{" + members + "}";
        }()), 14, "Lottie: "},
-      {"an image from an outside file", "{" + kHeader + R"(,"assets":[{"id":"i","w":8,"h":8,"u":"/etc/","p":"passwd","e":0}],"layers":[]})", 12, "Lottie: "},
+      {"an image from an outside file", "{" + kHeader + R"(,"assets":[{"id":"i","w":8,"h":8,"u":"/etc/","p":"passwd","e":0}],"layers":[]})", 11, "Lottie: an image asset: cannot read \"/etc/passwd\": the path is absolute"},
       {"text that is not UTF-8", Document(kHeader + ",\"nm\":\"\xff\xfe\""), 12, "not JSON"},
       {"layers rlottie cannot read", Document(kHeader, R"([{"ty":"x"}])"), 12, "Lottie: "},
   };
