@@ -54,7 +54,7 @@ TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
       {"zero width", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":0,"h":48)"), 14, "Lottie: "},
       {"negative height", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":64,"h":-48)"), 14, "Lottie: "},
       {"huge width", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":100000,"h":48)"), 14, "Lottie: "},
-      {"stage area over the limit", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":8192,"h":4097)"), 14, "Lottie: the stage of 8192 x 4097 pixels is larger than the limit"},
+      {"stage area over the limit", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":8192,"h":8193)"), 14, "Lottie: the stage of 8192 x 8193 pixels is larger than the limit of 67108864 pixels (8192 x 8192)"},
       {"zero rate", Document(R"("v":"5","fr":0,"ip":0,"op":50,"w":64,"h":48)"), 14, "Lottie: "},
       {"huge rate", Document(R"("v":"5","fr":1e6,"ip":0,"op":50,"w":64,"h":48)"), 14, "Lottie: "},
       // The parser itself refuses numbers beyond a double's range.

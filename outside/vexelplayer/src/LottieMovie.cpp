@@ -158,10 +158,10 @@ void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes,
   if (!Required(root, "layers").is_array()) Refuse(LoadError::kMalformed, "\"layers\" must be an array");
   const std::int32_t width = StageSide(root, "w");
   const std::int32_t height = StageSide(root, "h");
-  if (std::int64_t(width) * height > kMaxStagePixels) {
+  if (std::int64_t(width) * height > kMaxLottieStagePixels) {
     Refuse(LoadError::kOutOfRange, "the stage of " + std::to_string(width) + " x " + std::to_string(height) +
-                                       " pixels is larger than the limit of " + std::to_string(kMaxStagePixels) +
-                                       " pixels (4096 x 4096)");
+                                       " pixels is larger than the limit of " + std::to_string(kMaxLottieStagePixels) +
+                                       " pixels (8192 x 8192)");
   }
   const double rate = NearestThousandthRate(RequiredNumber(root, "fr"));
   if (!(rate >= kMinFrameRate && rate <= kMaxFrameRate)) {

@@ -28,6 +28,9 @@ struct LottieMovie {
   bool failed = false;  // rlottie threw while drawing: it is not drawn again
 };
 
+// Lottie stages may be as large as real posters (8192 x 8192): the resource
+// model (LottieBudget.h) bounds what drawing one costs, as it grows with the area.
+inline constexpr std::int64_t kMaxLottieStagePixels = 8192 * 8192;
 inline constexpr int kMaxLottieNesting = 64;
 inline constexpr std::size_t kMaxLottieValues = 4000000;  // every JSON value of the document
 inline constexpr std::size_t kMaxLottieKeys = 128;       // members of one object
