@@ -141,6 +141,12 @@ TEST_F(Containers, APictureBesideInsideOrEmbeddedIsDrawnAlike) {
   }
 }
 
+#if defined(_WIN32)
+constexpr const char* kAbsolute = "the path names a drive";  // C:/...
+#else
+constexpr const char* kAbsolute = "the path is absolute";
+#endif
+
 // Every picture an asset names that is not a regular file inside the
 // document's folder (or inside the archive) is refused, with its path and
 // why, and never waited on.
@@ -149,7 +155,7 @@ TEST_F(Containers, APictureOutsideTheFolderOrNotAFileIsRefusedWithItsPath) {
   const PictureExport exported;
   exported.Write("outside.png", exported.picture);
   exported.Write("doc/images/huge.png", exported.picture + std::string(33u << 20, '\0'));
-  const std::string outside = (exported.folder / "outside.png").string();
+  const std::string outside = (exported.folder / "outside.png").generic_string();
 #if !defined(_WIN32)
   std::filesystem::create_symlink(outside, exported.folder / "doc" / "images" / "out.png");
   ASSERT_EQ(::mkfifo((exported.folder / "doc" / "images" / "fifo.png").c_str(), 0600), 0);
@@ -166,7 +172,7 @@ TEST_F(Containers, APictureOutsideTheFolderOrNotAFileIsRefusedWithItsPath) {
   } const cases[] = {
       {"a path that climbs out", "a.json", named("images/", "../../outside.png"), 11,
        "\"images/../../outside.png\": the path climbs out of the folder"},
-      {"an absolute path", "a.json", named("", outside), 11, "the path is absolute"},
+      {"an absolute path", "a.json", named("", outside), 11, kAbsolute},
       {"a missing picture", "a.json", named("images/", "img_9.png"), 10, "no file at \"images/img_9.png\""},
       {"a picture too large", "a.json", named("images/", "huge.png"), 14, "\"images/huge.png\" is larger than 32 MiB"},
 #if !defined(_WIN32)

@@ -236,6 +236,11 @@ TEST_F(HostileLottie, AssetsThatNameFilesOutsideTheFolderAreRefusedWithThePath) 
   const std::string green = folder.Write("green.png", SolidPng(64, 48, 0x00ff00ff));
   const std::string dir = folder.Path() + "/";
   // The document lies in another folder: only paths inside that one are read.
+#if defined(_WIN32)
+  const char* absolute = "the path names a drive";  // C:/...
+#else
+  const char* absolute = "the path is absolute";
+#endif
   struct Case {
     const char* name;
     std::string asset;
@@ -243,12 +248,10 @@ TEST_F(HostileLottie, AssetsThatNameFilesOutsideTheFolderAreRefusedWithThePath) 
     std::int32_t load;  // the loader's code
     const char* reason;
   } cases[] = {
-      {"an absolute path", ImageAsset("i", 64, 48, R"("e":0,"p":")" + green + "\""), green, 11, "the path is absolute"},
-      {"a path with no id", ImageAsset("", 64, 48, R"("p":")" + green + "\""), green, 11, "the path is absolute"},
-      {"a folder in u", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png")"), green, 11,
-       "the path is absolute"},
-      {"a path with e 1", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png","e":1)"), green, 11,
-       "the path is absolute"},
+      {"an absolute path", ImageAsset("i", 64, 48, R"("e":0,"p":")" + green + "\""), green, 11, absolute},
+      {"a path with no id", ImageAsset("", 64, 48, R"("p":")" + green + "\""), green, 11, absolute},
+      {"a folder in u", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png")"), green, 11, absolute},
+      {"a path with e 1", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png","e":1)"), green, 11, absolute},
       {"a relative path to no file", ImageAsset("i", 64, 48, R"("u":"images/","p":"green.png","e":0)"),
        "images/green.png", 10, "no file at"},
       {"a path that only looks like a URI", ImageAsset("i", 64, 48, R"("p":"dat:)" + green + "\""), "dat:" + green, 10,
