@@ -155,6 +155,7 @@ TEST_F(Containers, APictureOutsideTheFolderOrNotAFileIsRefusedWithItsPath) {
   const PictureExport exported;
   exported.Write("outside.png", exported.picture);
   exported.Write("doc/images/huge.png", exported.picture + std::string(33u << 20, '\0'));
+  exported.Write("doc/images/vast.png", testsupport::BlankPng(30000, 30000));  // a few bytes, 3.6 GB decoded
   const std::string outside = (exported.folder / "outside.png").generic_string();
 #if !defined(_WIN32)
   std::filesystem::create_symlink(outside, exported.folder / "doc" / "images" / "out.png");
@@ -175,6 +176,8 @@ TEST_F(Containers, APictureOutsideTheFolderOrNotAFileIsRefusedWithItsPath) {
       {"an absolute path", "a.json", named("", outside), 11, kAbsolute},
       {"a missing picture", "a.json", named("images/", "img_9.png"), 10, "no file at \"images/img_9.png\""},
       {"a picture too large", "a.json", named("images/", "huge.png"), 14, "\"images/huge.png\" is larger than 32 MiB"},
+      {"a picture of too many pixels", "a.json", named("images/", "vast.png"), 14,
+       "a picture of 30000 x 30000 pixels is larger than the limit"},
 #if !defined(_WIN32)
       {"a link out of the folder", "a.json", named("images/", "out.png"), 11,
        "\"images/out.png\": it leads out of the folder"},
