@@ -111,7 +111,8 @@ Guarded Guard(const std::string& assets, const std::string& folder = "") {
   json root = json::parse(R"({"assets":)" + assets + "}");
   Guarded g;
   try {
-    g.pictures = vexel::GuardLottieAssets(root, folder, g.warnings);
+    g.pictures = vexel::GuardLottieAssets(
+        root, folder.empty() ? vexel::PictureSource::None() : vexel::PictureSource::Folder(folder), g.warnings);
   } catch (const vexel::LottieRefusal& refusal) {
     g.refused = true;
     g.refusal = refusal;

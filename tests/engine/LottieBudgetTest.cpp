@@ -3,6 +3,7 @@
 // grow with what makes rlottie slow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -36,7 +37,7 @@ Measured Measure(const std::string& text) {
   Measured m;
   try {
     std::vector<vexel::LoadWarning> warnings;
-    const auto pictures = vexel::GuardLottieAssets(root, "", warnings);
+    const auto pictures = vexel::GuardLottieAssets(root, vexel::PictureSource::None(), warnings);
     m.measures = vexel::MeasureLottie(root, pictures, text.size(), Values(root));
   } catch (const vexel::LottieRefusal& refusal) {
     EXPECT_EQ(refusal.error, vexel::LoadError::kOutOfRange) << refusal.message;
@@ -188,6 +189,40 @@ TEST(LottieBudget, AZoomedCameraMayDrawOnlyWhatTheBudgetAllows) {
   // allow less than five times its area.
   EXPECT_GE(matted.measures.maxRenderPixels, 1024.0 * 1024);
   EXPECT_LE(matted.measures.maxRenderPixels, 5 * 1024.0 * 1024);
+}
+
+// Real posters fit the Lottie stage limit; what their area costs is the
+// model's to bound.
+TEST(LottieBudget, APostersAreaIsBoundedByTheEstimatesNotTheStage) {
+  struct Case {
+    const char* name;
+    std::string document;
+    const char* refusal;  // empty: within the budget
+  } const cases[] = {
+      {"a 5100 x 3300 poster", Poster(5100, 3300, 20), ""},
+      {"an 8192 x 8192 stage of one square", Document("[" + ShapeLayer(Rect(100) + "," + Fill()) + "]", "[]", 8192, 8192),
+       ""},
+      {"a 16384 x 4096 stage of a gradient", Poster(16384, 4096, 0), ""},
+      {"an 8192 x 8192 stage of 40 gradient mattes", Poster(8192, 8192, 0, 40), "drawing a frame would take"},
+      {"a 5100 x 3300 poster of 160 gradient mattes", Poster(5100, 3300, 20, 160), "drawing a frame would take"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Measured m = Measure(c.document);
+    if (*c.refusal) {
+      EXPECT_TRUE(m.refused);
+      EXPECT_NE(m.message.find(c.refusal), std::string::npos) << m.message;
+      continue;
+    }
+    ASSERT_FALSE(m.refused) << m.message;
+    EXPECT_LE(m.measures.drawSeconds, vexel::kMaxLottieDrawSeconds);
+    // At least the frame's own two surfaces, and within their allowance.
+    const json root = json::parse(c.document);
+    const double surfaces = 2 * 4 * root["w"].get<double>() * root["h"].get<double>();
+    EXPECT_GE(m.measures.memoryBytes, surfaces);
+    EXPECT_LE(m.measures.memoryBytes,
+              std::max(vexel::kMaxLottieMemoryBytes, surfaces + vexel::kMaxLottieMemoryBeyondStageBytes));
+  }
 }
 
 }  // namespace

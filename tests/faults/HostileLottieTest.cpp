@@ -231,21 +231,31 @@ TEST_F(HostileLottie, DocumentsWithinTheBudgetRenderAndAZoomDrawsNoLargerThanItA
   EXPECT_TRUE(Near(zoomed.At(2048, 2048), testsupport::kRed)) << std::hex << zoomed.At(2048, 2048);
 }
 
-TEST_F(HostileLottie, AssetsThatNameFilesAreRefusedWithThePath) {
+TEST_F(HostileLottie, AssetsThatNameFilesOutsideTheFolderAreRefusedWithThePath) {
   TempFolder folder;
   const std::string green = folder.Write("green.png", SolidPng(64, 48, 0x00ff00ff));
   const std::string dir = folder.Path() + "/";
+  // The document lies in another folder: only paths inside that one are read.
+#if defined(_WIN32)
+  const char* absolute = "the path names a drive";  // C:/...
+#else
+  const char* absolute = "the path is absolute";
+#endif
   struct Case {
     const char* name;
     std::string asset;
     std::string named;  // the path the message names
+    std::int32_t load;  // the loader's code
+    const char* reason;
   } cases[] = {
-      {"an absolute path", ImageAsset("i", 64, 48, R"("e":0,"p":")" + green + "\""), green},
-      {"a path with no id", ImageAsset("", 64, 48, R"("p":")" + green + "\""), green},
-      {"a folder in u", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png")"), green},
-      {"a path with e 1", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png","e":1)"), green},
-      {"a relative path", ImageAsset("i", 64, 48, R"("u":"images/","p":"green.png","e":0)"), "images/green.png"},
-      {"a path that only looks like a URI", ImageAsset("i", 64, 48, R"("p":"dat:)" + green + "\""), "dat:" + green},
+      {"an absolute path", ImageAsset("i", 64, 48, R"("e":0,"p":")" + green + "\""), green, 11, absolute},
+      {"a path with no id", ImageAsset("", 64, 48, R"("p":")" + green + "\""), green, 11, absolute},
+      {"a folder in u", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png")"), green, 11, absolute},
+      {"a path with e 1", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png","e":1)"), green, 11, absolute},
+      {"a relative path to no file", ImageAsset("i", 64, 48, R"("u":"images/","p":"green.png","e":0)"),
+       "images/green.png", 10, "no file at"},
+      {"a path that only looks like a URI", ImageAsset("i", 64, 48, R"("p":"dat:)" + green + "\""), "dat:" + green, 10,
+       "no file at"},
   };
   for (const auto& c : cases) {
     std::int32_t load = 0;
@@ -253,9 +263,10 @@ TEST_F(HostileLottie, AssetsThatNameFilesAreRefusedWithThePath) {
     EXPECT_EQ(Open(Document("[" + ImageLayer("i") + "," + ImageLayer("", 2) + "]", "[" + c.asset + "]"), load, message),
               5)
         << c.name;
-    EXPECT_EQ(load, 12) << c.name;
-    EXPECT_NE(message.find("Lottie: an image asset names the file \"" + c.named + "\""), std::string::npos)
-        << c.name << ": " << message;
+    EXPECT_EQ(load, c.load) << c.name;
+    EXPECT_NE(message.find("Lottie: an image asset: "), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find(std::string(c.reason)), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find("\"" + c.named + "\""), std::string::npos) << c.name << ": " << message;
   }
 }
 

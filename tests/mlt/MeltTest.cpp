@@ -19,6 +19,7 @@
 #include "host/ImporterHost.h"
 #include "host/StraightAlpha.h"
 #include "support/Containers.h"
+#include "support/PictureExport.h"
 #include "support/TempMovie.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
@@ -330,6 +331,29 @@ TEST_F(Melted, TakesLottieDotLottieAndTgsFilesByName) {
     const std::vector<Frame> frames = RenderRaw(Quoted(movie) + " in=20 out=22", 1920, 1080);
     ASSERT_EQ(frames.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(frames[std::size_t(i)] == reference.At(file, 20 + i)) << "frame " << 20 + i;
+  }
+}
+
+// An export with its picture in a folder beside it, its dotLottie and its
+// Telegram sticker play through melt as the module draws the export.
+TEST_F(Melted, PlaysAPictureBesideInsideOrEmbeddedAlike) {
+  using testsupport::PictureExport;
+  const PictureExport exported;
+  Reference reference;
+  host::HostFile& file = reference.Open(exported.json);
+  const Frame expected = reference.At(file, 3);
+  for (const auto& known : PictureExport::kKnown) {
+    const std::uint8_t* p = Pixel(expected, PictureExport::kWidth, known.x, known.y);
+    const std::uint32_t argb = std::uint32_t(p[3]) << 24 | (p[3] ? std::uint32_t(p[0]) << 16 | p[1] << 8 | p[2] : 0);
+    EXPECT_TRUE(PictureExport::Near(argb, known.colour)) << std::hex << argb << " at " << std::dec << known.x;
+  }
+  for (const std::string& movie : {exported.json, exported.lottie, exported.tgs}) {
+    SCOPED_TRACE(movie);
+    const std::vector<Frame> frames =
+        RenderRaw(Quoted(movie) + " in=3 out=3", PictureExport::kWidth, PictureExport::kHeight,
+                  Profile("pictures", PictureExport::kWidth, PictureExport::kHeight, 25, 1));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0] == expected);
   }
 }
 

@@ -186,6 +186,34 @@ inline std::string Star(int points, double outer = 20) {
          R"(},"or":{"a":0,"k":)" + std::to_string(outer) + R"(},"is":{"a":0,"k":0},"os":{"a":0,"k":0}})";
 }
 
+// A linear gradient fill from red at x = 0 to blue at x = `length`.
+inline std::string GradientFill(double length) {
+  return R"({"ty":"gf","t":1,"s":{"a":0,"k":[0,0]},"e":{"a":0,"k":[)" + std::to_string(length) +
+         R"(,0]},"g":{"p":2,"k":{"a":0,"k":[0,1,0,0,1,0,0,1]}},"o":{"a":0,"k":100}})";
+}
+
+// A poster of `width` x `height`: `circles` blue circles of radius 300 in
+// rows over a red-to-blue gradient covering the stage; with `mattes`, as
+// many more stage-sized gradients, each pair a track matte and its layer.
+inline std::string Poster(int width, int height, int circles, int mattes = 0) {
+  std::string layers;
+  int index = 0;
+  for (int i = 0; i < circles; ++i) {
+    const std::string circle = R"({"ty":"el","p":{"a":0,"k":[)" + std::to_string(400 + i * 240 % (width - 400)) + "," +
+                               std::to_string(600 + i % 5 * 500 % (height - 600)) + R"(]},"s":{"a":0,"k":[600,600]}})";
+    layers += ShapeLayer(circle + "," + Fill("0,0,1,1"), ++index) + ",";
+  }
+  const std::string cover = R"({"ty":"rc","p":{"a":0,"k":[)" + std::to_string(width / 2.0) + "," +
+                            std::to_string(height / 2.0) + R"(]},"s":{"a":0,"k":[)" + std::to_string(width) + "," +
+                            std::to_string(height) + R"(]},"r":{"a":0,"k":0}})";
+  for (int i = 0; i < mattes; ++i) {
+    layers += ShapeLayer(cover + "," + GradientFill(width), ++index, Transform(), i % 2 ? R"(,"tt":1)" : R"(,"td":1)") +
+              ",";
+  }
+  layers += ShapeLayer(cover + "," + GradientFill(width), ++index);
+  return Document("[" + layers + "]", "[]", width, height);
+}
+
 // A repeater of `copies` copies of what comes before it in its group.
 inline std::string Repeater(int copies) {
   return R"({"ty":"rp","c":{"a":0,"k":)" + std::to_string(copies) + R"(},"o":{"a":0,"k":0},"tr":{"ty":"tr",)" +

@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "RunVxm.h"
 #include "support/Containers.h"
+#include "support/PictureExport.h"
 #include "support/TempMovie.h"
 
 namespace {
@@ -133,6 +135,29 @@ TEST(VxmRender, FileNamesFollowFolderPatternAndStartNumber) {
     const auto run = RunVxm(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Files(out), c.names) << c.args[0] << " " << c.args[1];
+  }
+}
+
+// An export with its picture in a folder beside it renders as its dotLottie
+// and its Telegram sticker do, the picture where it belongs.
+TEST(VxmRender, APictureBesideInsideOrEmbeddedRendersAlike) {
+  using testsupport::PictureExport;
+  const PictureExport exported;
+  std::string first;
+  for (const std::string& path : {exported.json, exported.lottie, exported.tgs}) {
+    SCOPED_TRACE(path);
+    const auto run = RunVxm({"render", path, "--frames", "0,9", "--out", "-", "--pix-fmt", "bgra", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t frameBytes = std::size_t(PictureExport::kWidth) * PictureExport::kHeight * 4;
+    ASSERT_EQ(run.out.size(), 2 * frameBytes);
+    for (const auto& known : PictureExport::kKnown) {
+      std::uint32_t pixel = 0;  // straight BGRA read as 0xAARRGGBB
+      std::memcpy(&pixel, run.out.data() + (std::size_t(known.y) * PictureExport::kWidth + std::size_t(known.x)) * 4, 4);
+      if (known.colour == 0) pixel &= 0xFF000000u;  // straight alpha keeps any colour under alpha 0
+      EXPECT_TRUE(PictureExport::Near(pixel, known.colour)) << std::hex << pixel << " at " << std::dec << known.x;
+    }
+    if (first.empty()) first = run.out;
+    EXPECT_TRUE(run.out == first);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "File.h"
 #include "LottieRefusal.h"
@@ -76,9 +77,48 @@ PictureHeader Checked(const PictureBytes& bytes, const std::string& where) {
   return header;
 }
 
+// The bytes of the picture an asset names by `u` + `p` (joined as `file`),
+// from `source`; refuses, with the path and the reason, what it cannot give.
+std::string ReadPicture(const PictureSource& source, const std::string& u, const std::string& p,
+                         const std::string& file, const std::string& where) {
+  const std::string named = "an image asset names the file \"" + file + "\"";
+  switch (source.kind) {
+    case PictureSource::Kind::kFolder: {
+      std::string bytes;
+      const LoadResult read = ReadFileInFolder(source.folder, file, kMaxPictureFileBytes, bytes);
+      if (read.error != LoadError::kNone) RefuseLottie(read.error, "an image asset: " + read.reason, where);
+      return bytes;
+    }
+    case PictureSource::Kind::kArchive: {
+      const std::string* bytes = source.archive->Picture(u, p);
+      if (!bytes) RefuseLottie(LoadError::kMissing, named + ", which is not among the dotLottie file's pictures", where);
+      if (bytes->size() > kMaxPictureFileBytes) {
+        RefuseLottie(LoadError::kOutOfRange,
+                     named + ", larger than " + std::to_string(kMaxPictureFileBytes >> 20) + " MiB", where);
+      }
+      return *bytes;
+    }
+    case PictureSource::Kind::kSticker:
+      RefuseLottie(LoadError::kMalformed, named + "; a Telegram sticker holds only pictures embedded as data: URIs",
+                   where);
+    case PictureSource::Kind::kNone: break;
+  }
+  RefuseLottie(LoadError::kMalformed, named + "; the engine reads only pictures embedded as data: URIs", where);
+}
+
 }  // namespace
 
-std::vector<LottiePicture> GuardLottieAssets(json& root, const std::string& folder,
+PictureSource PictureSource::Of(const LottieContainer& file, const std::string& path) {
+  switch (file.kind) {
+    case LottieContainer::Kind::kDotLottie: return Archive(file);
+    case LottieContainer::Kind::kTelegramSticker: return Sticker();
+    case LottieContainer::Kind::kPlain: break;
+  }
+  const std::filesystem::path folder = std::filesystem::u8path(path).parent_path();
+  return Folder(folder.empty() ? "." : folder.u8string());
+}
+
+std::vector<LottiePicture> GuardLottieAssets(json& root, const PictureSource& source,
                                              std::vector<LoadWarning>& warnings) {
   std::vector<LottiePicture> pictures;
   const auto assets = root.find("assets");
@@ -95,7 +135,8 @@ std::vector<LottiePicture> GuardLottieAssets(json& root, const std::string& fold
     if (!p->is_string()) RefuseLottie(LoadError::kMalformed, "\"p\" must be a string", where + "/p");
     const std::string path = p->get<std::string>();
     const auto u = asset.find("u");
-    const std::string file = (u != asset.end() && u->is_string() ? u->get<std::string>() : "") + path;
+    const std::string folder = u != asset.end() && u->is_string() ? u->get<std::string>() : "";
+    const std::string file = folder + path;
     std::string kind = KindOf(asset, path);
     if (kind.empty() && asset.contains("w") && asset.contains("h")) kind = "a picture";
     if (kind != "a picture") {
@@ -112,15 +153,8 @@ std::vector<LottiePicture> GuardLottieAssets(json& root, const std::string& fold
     if (path.rfind("data:", 0) == 0) {
       const PictureHeader header = Checked(DataUriBytes(path), where);
       pictures.push_back({where, header.width, header.height});
-    } else if (folder.empty()) {
-      RefuseLottie(
-          LoadError::kMalformed,
-          "an image asset names the file \"" + file + "\"; the engine reads only pictures embedded as data: URIs",
-          where);
     } else {
-      std::string bytes;
-      const LoadResult read = ReadFileInFolder(folder, file, kMaxPictureFileBytes, bytes);
-      if (read.error != LoadError::kNone) RefuseLottie(read.error, "an image asset: " + read.reason, where);
+      const std::string bytes = ReadPicture(source, folder, path, file, where);
       const PictureHeader header = Checked(PlainBytes(bytes), where);
       pictures.push_back({where, header.width, header.height});
       const char* type = header.format == std::string("PNG") ? "data:image/png" : "data:image/jpeg";

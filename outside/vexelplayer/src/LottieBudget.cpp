@@ -1112,10 +1112,12 @@ class Model {
                        Show(kMaxLottieDrawSeconds) + " s",
                    here);
     }
-    if (!(measures.memoryBytes <= kMaxLottieMemoryBytes)) {
+    const double limit =
+        std::max(kMaxLottieMemoryBytes, kEngineSurfaces * kPixelBytes * surface + kMaxLottieMemoryBeyondStageBytes);
+    if (!(measures.memoryBytes <= limit)) {
       RefuseLottie(LoadError::kOutOfRange,
                    "loading and drawing would take about " + Count(measures.memoryBytes / (1 << 20)) +
-                       " MiB of memory, more than the limit of " + Count(kMaxLottieMemoryBytes / (1 << 20)) + " MiB",
+                       " MiB of memory, more than the limit of " + Count(limit / (1 << 20)) + " MiB",
                    here);
     }
   }

@@ -26,8 +26,11 @@ inline constexpr double kMaxLottiePicturesPixels = 2 * 4096.0 * 4096.0;
 // One frame at the stage's size, estimated for one core of the machine the
 // constants were measured on.
 inline constexpr double kMaxLottieDrawSeconds = 0.5;
-// The peak that loading and drawing one frame need.
+// The peak that loading and drawing one frame need. A stage so large that
+// the frame's own two surfaces (the player's bitmap and rlottie's scratch)
+// take more than 256 MiB (a poster beyond 32 M px) may take those and 256 MiB.
 inline constexpr double kMaxLottieMemoryBytes = 512.0 * 1024 * 1024;
+inline constexpr double kMaxLottieMemoryBeyondStageBytes = 256.0 * 1024 * 1024;
 // Drawn larger than the stage (a zoomed camera), the margin to what a frame
 // must never take (2 s, 1 GB) may shrink to half.
 inline constexpr double kMaxLottieZoomedDrawSeconds = 1.0;

@@ -151,17 +151,17 @@ std::int32_t StageSide(const json& root, const char* key) {
   return std::int32_t(side);
 }
 
-void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes, Movie& movie,
-          std::vector<LoadWarning>& findings) {
+void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes, const PictureSource& source,
+          Movie& movie, std::vector<LoadWarning>& findings) {
   NormaliseLottie(root, duplicates, findings);  // first: the header's checks see what rlottie will read
   if (!Required(root, "v").is_string()) Refuse(LoadError::kMalformed, "\"v\" must be a version string");
   if (!Required(root, "layers").is_array()) Refuse(LoadError::kMalformed, "\"layers\" must be an array");
   const std::int32_t width = StageSide(root, "w");
   const std::int32_t height = StageSide(root, "h");
-  if (std::int64_t(width) * height > kMaxStagePixels) {
+  if (std::int64_t(width) * height > kMaxLottieStagePixels) {
     Refuse(LoadError::kOutOfRange, "the stage of " + std::to_string(width) + " x " + std::to_string(height) +
-                                       " pixels is larger than the limit of " + std::to_string(kMaxStagePixels) +
-                                       " pixels (4096 x 4096)");
+                                       " pixels is larger than the limit of " + std::to_string(kMaxLottieStagePixels) +
+                                       " pixels (8192 x 8192)");
   }
   const double rate = NearestThousandthRate(RequiredNumber(root, "fr"));
   if (!(rate >= kMinFrameRate && rate <= kMaxFrameRate)) {
@@ -183,7 +183,7 @@ void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes,
   const auto nm = root.find("nm");
   std::string name = nm != root.end() && nm->is_string() ? nm->get<std::string>() : "";
   // rlottie reads no file and instantiates no more than the budget allows.
-  const std::vector<LottiePicture> pictures = GuardLottieAssets(root, "", findings);
+  const std::vector<LottiePicture> pictures = GuardLottieAssets(root, source, findings);
   LottieMeasures measures;
   try {
     measures = MeasureLottie(root, pictures, textBytes, validator.values);
@@ -224,7 +224,7 @@ void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes,
 LottieMovie::LottieMovie() = default;
 LottieMovie::~LottieMovie() = default;
 
-bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result) {
+bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result, const PictureSource& pictures) {
   if (text.find("\"layers\"") == std::string::npos) return false;
   try {
     // Every value costs memory and an ordered object looks its keys up one by
@@ -238,7 +238,7 @@ bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result) {
     if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
     if (!root.is_object() || root.contains("format") || !root.contains("layers")) return false;
     std::vector<LoadWarning> findings;
-    Load(root, duplicates, text.size(), movie, findings);
+    Load(root, duplicates, text.size(), pictures, movie, findings);
     result = {};
     result.warnings = std::move(findings);
   } catch (const LottieRefusal& refusal) {

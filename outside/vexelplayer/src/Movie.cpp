@@ -334,7 +334,7 @@ LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
   if (result.error != LoadError::kNone) return result;
   LottieContainer file;  // a dotLottie or .tgs file opens to the Lottie document inside it
   result = OpenLottieContainer(std::move(text), file);
-  if (result.error == LoadError::kNone && !LoadIfLottie(file.document, movie, result)) {
+  if (result.error == LoadError::kNone && !LoadIfLottie(file.document, movie, result, PictureSource::Of(file, path))) {
     result = ParseMovie(file.document, movie);
     if (file.kind != LottieContainer::Kind::kPlain) result = NotLottie(file, std::move(result));
   }

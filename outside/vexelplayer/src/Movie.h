@@ -57,7 +57,8 @@ struct Movie {
 };
 
 inline constexpr std::int32_t kMaxStageSize = 16384;
-// The target bitmap is the stage's size: this bounds its memory (64 MiB).
+// The target bitmap is the stage's size: this bounds its memory (64 MiB) for
+// VXM movies; Lottie's limit is LottieMovie.h's kMaxLottieStagePixels.
 inline constexpr std::int64_t kMaxStagePixels = 4096 * 4096;
 inline constexpr std::int32_t kMaxFrameCount = 10000000;
 // Rates a host's time base states (0 in a VXM movie names no rate).
