@@ -111,11 +111,24 @@ case ${target} in
   *mingw*) cxx_only="-Dulong=uint64_t -include cstdint" ;;
   *) [[ " ${flags}" == *" -fsanitize="* ]] || base="${base} -fstack-protector-strong -D_FORTIFY_SOURCE=2" ;;
 esac
+# Two of clang's UBSan checks stop on patterns that rlottie's sources hold
+# throughout and that read nothing wrong, so under a sanitizer they are off
+# for rlottie's sources alone (after the sanitizer's own flags): rapidjson's
+# parse stack (Debian's header, compiled into the parser) adds to its null
+# top before its first push (pointer-overflow), and the rasteriser, written
+# in FreeType's manner, calls its callbacks through tables of function
+# pointers whose parameters are the opaque types of the same records
+# (function).
+sanitizer_after=""
+[[ " ${flags}" != *" -fsanitize="* ]] || sanitizer_after="-fno-sanitize=pointer-overflow"
+[[ " ${flags}" != *" -fsanitize="* || "$("${cxx}" --version)" != *clang* ]] ||
+  sanitizer_after="${sanitizer_after} -fno-sanitize=function"
 # rlottie's rasteriser threads would be joined after Windows has ended them
 # at exit, and the engine draws on one thread anyway.
 configure=(-S "${work}/src" -B "${work}/build" -G Ninja -DCMAKE_BUILD_TYPE=None
   -DCMAKE_C_COMPILER="${cc}" -DCMAKE_CXX_COMPILER="${cxx}"
-  -DCMAKE_C_FLAGS="${base} ${flags}" -DCMAKE_CXX_FLAGS="${base} ${cxx_only} ${flags}"
+  -DCMAKE_C_FLAGS="${base} ${flags} ${sanitizer_after}"
+  -DCMAKE_CXX_FLAGS="${base} ${cxx_only} ${flags} ${sanitizer_after}"
   -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON
   -DLOTTIE_MODULE=OFF -DLOTTIE_THREAD=OFF -DLOTTIE_TEST=OFF)
 [ -z "${toolchain}" ] || configure+=(-DCMAKE_TOOLCHAIN_FILE="${toolchain}")

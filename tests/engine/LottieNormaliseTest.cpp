@@ -19,6 +19,7 @@ using testsupport::TempMovie;
 using vexel::control::Diagnostic;
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kClear = 0;
+constexpr std::uint32_t kOrange = 0xFFFF8000, kAzure = 0xFF0080FF;  // 128 of 255 in one channel
 
 const std::string kTransform =
     R"("ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},"p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]}})";
@@ -164,17 +165,18 @@ std::vector<Case> Cases() {
                    Fault::kFrames, "/ip", 9, 8});
   cases.push_back({"a fractional op beyond float noise keeps its whole frames",
                    Document(red, R"("v":"5.7.4","ip":0,"op":9.5)"), Fault::kNone, nullptr, 9, 8});
-  const std::string oldRed = R"({"ty":"fl","c":{"a":0,"k":[255,0,0,255]},"o":{"a":0,"k":100},"r":1})";
+  // Orange: rlottie holds every channel of 1 or more at 1, a yellow.
+  const std::string oldRed = R"({"ty":"fl","c":{"a":0,"k":[255,128,0,255]},"o":{"a":0,"k":100},"r":1})";
   cases.push_back({"a fill of an export before 4.1.9 in 0-255", Document(ShapeLayer(kSquare + "," + oldRed), R"("v":"4.1.8","ip":0,"op":10)"),
-                   Fault::kPixel, "/layers/0/shapes/0/it/1/c/k"});
+                   Fault::kPixel, "/layers/0/shapes/0/it/1/c/k", 10, 0, 5, 10, kOrange});
   const std::string keyframedOldRed =
-      R"({"ty":"fl","c":{"a":1,"k":[{"t":0,"s":[255,0,0,255],"e":[255,0,0,255],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":10}]},"o":{"a":0,"k":100},"r":1})";
+      R"({"ty":"fl","c":{"a":1,"k":[{"t":0,"s":[255,128,0,255],"e":[255,128,0,255],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":10}]},"o":{"a":0,"k":100},"r":1})";
   cases.push_back({"a keyframed fill of an export before 4.1.9 in 0-255",
                    Document(ShapeLayer(kSquare + "," + keyframedOldRed), R"("v":"4.0.0","ip":0,"op":10)"), Fault::kPixel,
-                   "/layers/0/shapes/0/it/1/c/k", 10, 5});
+                   "/layers/0/shapes/0/it/1/c/k", 10, 5, 5, 10, kOrange});
   cases.push_back({"a stroke of an export before 4.1.9 in 0-255",
-                   Document(ShapeLayer(kOutline + "," + Stroke("[0,0,255,255]")), R"("v":"4.1.8","ip":0,"op":10)"),
-                   Fault::kPixel, "/layers/0/shapes/0/it/1/c/k", 10, 0, 5, 15, kBlue});
+                   Document(ShapeLayer(kOutline + "," + Stroke("[0,128,255,255]")), R"("v":"4.1.8","ip":0,"op":10)"),
+                   Fault::kPixel, "/layers/0/shapes/0/it/1/c/k", 10, 0, 5, 15, kAzure});
   cases.push_back({"a fill of a 4.1.9 export stays 0-1", Document(red, R"("v":"4.1.9","ip":0,"op":10)"), Fault::kNone, nullptr});
   // The path's closing side runs down x = 5.
   const std::string closedPath = R"({"ty":"sh","d":1,"closed":true,"ks":{"a":0,"k":)" + kOutlinePath + "}}";

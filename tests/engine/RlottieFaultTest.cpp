@@ -395,4 +395,10 @@ TEST_F(RlottieFault, MatteNamedByTpIgnored) {
   for (const Case& c : cases) EXPECT_EQ(WrongColours(Frame(Doc(200, 100, c.layers)), c.want), "") << c.what;
 }
 
+// A red beyond 1 (an exporter's 1.08, or an easing's overshoot) is red: it wrapped to 19, near black.
+TEST_F(RlottieFault, ColourBeyondOneWraps) {
+  const std::string layer = ShapeLayer(Transform("[0,0]"), Rect(100, 50, 40, 40) + "," + Fill("[1.08,0,-0.2,1]"));
+  EXPECT_EQ(WrongColours(Frame(Doc(200, 100, layer)), {{100, 50, kRedPixel}, {10, 10, 0}}), "");
+}
+
 }  // namespace

@@ -531,7 +531,7 @@ struct GroupState {
 
 class LayerReader {
  public:
-  LayerReader(LayerData& data, const std::string& where) : data(data), where(where) {}
+  explicit LayerReader(LayerData& data) : data(data) {}
 
   // Shape items [begin, end) of `items` at `at`, for one instance of their
   // group: the paths they leave for the paints after them.
@@ -690,7 +690,6 @@ class LayerReader {
   }
 
   LayerData& data;
-  const std::string& where;
 };
 
 // A layer's transform, as far as the budget needs it.
@@ -908,7 +907,7 @@ class Model {
 
   void ReadLayer(const json& layer, const std::string& where, LayerData& data) {
     const int type = IntegerOf(layer, "ty", 3);
-    LayerReader reader(data, where);
+    LayerReader reader(data);
     if (const auto shapes = layer.find("shapes"); shapes != layer.end() && shapes->is_array()) {
       const Paths paths = reader.Items(*shapes, 0, shapes->size(), GroupState(), where + "/shapes");
       data.reach = paths.reach;
