@@ -20,6 +20,13 @@
 
 namespace {
 
+// What the guard says of an absolute path (on Windows: C:/...).
+#if defined(_WIN32)
+constexpr const char* kAbsolute = "the path names a drive";
+#else
+constexpr const char* kAbsolute = "absolute";
+#endif
+
 using vexel::LoadError;
 using json = nlohmann::ordered_json;
 
@@ -68,7 +75,7 @@ TEST_F(Folders, ReadsRegularFilesInsideTheFolderOnly) {
     {"a file too large", "notes.txt", LoadError::kOutOfRange, "larger than"},
     {"no such file", "images/red.png", LoadError::kMissing, "no file at"},
     {"an empty path", "", LoadError::kUnreadable, "empty"},
-    {"an absolute path", (root / "outside.png").string(), LoadError::kUnreadable, "absolute"},
+    {"an absolute path", (root / "outside.png").string(), LoadError::kUnreadable, kAbsolute},
     {"a path that climbs out", "../outside.png", LoadError::kUnreadable, "climbs out"},
     {"a path that climbs out and back", "images/../../document/images/green.png", LoadError::kUnreadable, "climbs out"},
     {"the folder itself", ".", LoadError::kUnreadable, "the folder itself"},
@@ -139,7 +146,7 @@ TEST_F(Folders, PicturesBesideTheDocumentAreReadByTheEngineAndEmbedded) {
   } cases[] = {
       {"a file outside the folder", R"({"id":"a","w":2,"h":2,"u":"../","p":"outside.png"})", "climbs out"},
       {"an absolute path", R"({"id":"a","w":2,"h":2,"p":")" + (root / "outside.png").generic_string() + "\"}",
-       "absolute"},
+       kAbsolute},
       {"a file that is not a picture", R"({"id":"a","w":2,"h":2,"u":"images/","p":"text.png"})", "size cannot be read"},
       {"no such file", R"({"id":"a","w":2,"h":2,"p":"images/red.png"})", "no file at"},
   };

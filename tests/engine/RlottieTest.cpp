@@ -192,10 +192,32 @@ TEST(RlottiePatches, EachHasItsDocumentHere) {
 
 TEST_F(Rlottie, EveryPatchedFaultDrawsInBoundedTime) {
   for (const Case& c : Cases()) {
+#if defined(_WIN32)
+    // rlottie's rasteriser keeps its coordinates in long, 32 bits on Windows: these two patches hold where it has
+    // 64. The engine's budget refuses both documents before rlottie reads them (hostile_lottie_tests).
+    const std::string patch = c.patch;
+    if (patch == "rasteriser-walks-far-outside-the-picture" || patch == "coordinate-overflow-in-the-rasteriser") continue;
+#endif
     const Picture drawn = Drawn(c.document, c.patch);
     if (c.same.empty()) continue;
     const Picture expected = Drawn(c.same, c.patch);
     EXPECT_TRUE(drawn.pixels == expected.pixels) << c.patch << ": not drawn as the document it must equal";
+  }
+}
+
+// With the budget on, the documents that only the patches holding 64-bit
+// coordinates bound are refused before rlottie reads them: on Windows, whose
+// long has 32 bits, that refusal is the defence.
+TEST_F(Engine, TheBudgetRefusesWhatOnlyTheWideCoordinatePatchesBound) {
+  for (const Case& c : Cases()) {
+    const std::string patch = c.patch;
+    if (patch != "rasteriser-walks-far-outside-the-picture" && patch != "coordinate-overflow-in-the-rasteriser") continue;
+    TempMovie movie(c.document, "rlottie");
+    ASSERT_EQ(VPW_NewWithCallbacks(&player, testsupport::EngineCallbacks()), 0);
+    EXPECT_EQ(VPW_LoadMovie(&player, 0, movie.Path().c_str(), true), 14) << patch;
+    EXPECT_NE(vexel::control::LastError().find("limit"), std::string::npos) << vexel::control::LastError();
+    VPW_Destroy(&player);
+    player.handle = nullptr;
   }
 }
 

@@ -233,13 +233,20 @@ TEST_F(HostileLottie, DocumentsWithinTheBudgetRenderAndAZoomDrawsNoLargerThanItA
 
 TEST_F(HostileLottie, AssetsThatNameFilesOutsideTheFolderAreRefusedWithThePath) {
   TempFolder folder;
-  const std::string green = folder.Write("green.png", SolidPng(64, 48, 0x00ff00ff));
-  const std::string dir = folder.Path() + "/";
+  // Paths as a document writes them, with forward slashes (JSON reads a backslash as an escape).
+  auto slashed = [](std::string path) {
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    return path;
+  };
+  const std::string green = slashed(folder.Write("green.png", SolidPng(64, 48, 0x00ff00ff)));
+  const std::string dir = slashed(folder.Path()) + "/";
   // The document lies in another folder: only paths inside that one are read.
 #if defined(_WIN32)
   const char* absolute = "the path names a drive";  // C:/...
+  constexpr bool kWindows = true;
 #else
   const char* absolute = "the path is absolute";
+  constexpr bool kWindows = false;
 #endif
   struct Case {
     const char* name;
@@ -254,8 +261,9 @@ TEST_F(HostileLottie, AssetsThatNameFilesOutsideTheFolderAreRefusedWithThePath) 
       {"a path with e 1", ImageAsset("i", 64, 48, R"("u":")" + dir + R"(","p":"green.png","e":1)"), green, 11, absolute},
       {"a relative path to no file", ImageAsset("i", 64, 48, R"("u":"images/","p":"green.png","e":0)"),
        "images/green.png", 10, "no file at"},
-      {"a path that only looks like a URI", ImageAsset("i", 64, 48, R"("p":"dat:)" + green + "\""), "dat:" + green, 10,
-       "no file at"},
+      // On Windows the colon of "dat:" names a stream, and "C:" a drive.
+      {"a path that only looks like a URI", ImageAsset("i", 64, 48, R"("p":"dat:)" + green + "\""), "dat:" + green,
+       kWindows ? 11 : 10, kWindows ? "names a drive or a stream" : "no file at"},
   };
   for (const auto& c : cases) {
     std::int32_t load = 0;
