@@ -401,4 +401,16 @@ TEST_F(RlottieFault, ColourBeyondOneWraps) {
   EXPECT_EQ(WrongColours(Frame(Doc(200, 100, layer)), {{100, 50, kRedPixel}, {10, 10, 0}}), "");
 }
 
+// A gradient stroke trimmed to nothing, found by the fuzzer: an opacity a little over 1 made an alpha of 257,
+// shifted into the sign (the asan preset's UBSan stops on it). Drawn as the fuzzer draws: first, middle, last.
+TEST_F(RlottieFault, OpacityBeyondOneOverflows) {
+  std::FILE* f = std::fopen(VXM_BAD_MOVIES "/../lottie-opacity-beyond-one.json", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string doc;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) doc.append(chunk, n);
+  std::fclose(f);
+  for (int frame : {0, 60, 119}) EXPECT_EQ(Frame(doc, frame).width, 150) << frame;
+}
+
 }  // namespace
