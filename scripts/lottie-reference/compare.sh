@@ -37,30 +37,14 @@ if [ ! -f "${stamp}" ] || ! cmp -s "${here}/package-lock.json" "${stamp}"; then
   cp "${here}/package-lock.json" "${stamp}"
 fi
 
-# Debian's rlottie source package, unpacked into $1/rlottie, with apt source entries made from the machine's own
-# binary entries when it has none (as scripts/install-windows-deps.sh does).
+# Debian's rlottie source package, unpacked with its patches into $1/rlottie (scripts/debian-source.sh, which
+# makes apt source entries from the machine's own binary entries when it has none).
 fetch_rlottie_source() {
   local into=$1 dsc
-  mkdir -p "${into}"
-  if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        $sudo_cmd tee /etc/apt/sources.list.d/vxm-deb-src.sources >/dev/null
-    elif [ -f /etc/apt/sources.list ]; then
-      grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
-        $sudo_cmd tee /etc/apt/sources.list.d/vxm-deb-src.list >/dev/null
-    fi
-    $sudo_cmd apt-get update -qq
-  fi
-  (cd "${into}" && { ls rlottie_*.dsc >/dev/null 2>&1 || apt-get source -qq --download-only rlottie >&2 || true; })
-  dsc=$(ls "${into}"/rlottie_*.dsc 2>/dev/null | head -1)
-  if [ -z "${dsc}" ]; then
-    echo "cannot fetch the source of rlottie" >&2
-    exit 1
-  fi
-  rm -rf "${into}/rlottie.unpack"
-  dpkg-source -q -x "${dsc}" "${into}/rlottie.unpack" >/dev/null
-  mv "${into}/rlottie.unpack" "${into}/rlottie"
+  . "${here}/../debian-source.sh"
+  debian_source_entries
+  dsc=$(debian_source_fetch rlottie "${into}") || exit 1
+  debian_source_unpack_patched "${dsc}" "${into}/rlottie" || exit 1
 }
 
 # Without files or folders, the corpus is the samples, the documents written for this comparison, and the example
