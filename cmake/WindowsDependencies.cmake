@@ -1,8 +1,8 @@
 # The Windows build's dependencies: Debian's headers for Boost and
 # nlohmann-json (through folders that hold only them), and the static
-# libraries (Boost.Thread, cairo, libyuv) that scripts/build-windows-deps.sh
-# cross-compiled into the cache. rlottie comes from cmake/Rlottie.cmake, as
-# on Linux.
+# libraries (Boost.Thread, cairo, libyuv, zlib, libzip) that
+# scripts/build-windows-deps.sh cross-compiled into the cache. rlottie comes
+# from cmake/Rlottie.cmake, as on Linux.
 get_filename_component(VXM_WINDOWS_CACHE ${VXM_WINDOWS_PREFIX} DIRECTORY)
 foreach(library libboost_thread.a libyuv.a)
   if(NOT EXISTS ${VXM_WINDOWS_PREFIX}/lib/${library})
@@ -27,6 +27,18 @@ set_target_properties(Boost::thread PROPERTIES
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${VXM_HEADER_LINKS})
+
+# zlib and libzip, static (libzip's installed zipconf.h says so itself), for
+# dotLottie and .tgs files.
+foreach(library libzip.a libz.a)
+  if(NOT EXISTS ${VXM_WINDOWS_PREFIX}/lib/${library})
+    message(FATAL_ERROR "Run scripts/build-windows-deps.sh first (no ${VXM_WINDOWS_PREFIX}/lib/${library})")
+  endif()
+endforeach()
+add_library(vxm_zip INTERFACE)
+target_include_directories(vxm_zip INTERFACE ${VXM_WINDOWS_PREFIX}/include)
+# advapi32: libzip's random numbers.
+target_link_libraries(vxm_zip INTERFACE ${VXM_WINDOWS_PREFIX}/lib/libzip.a ${VXM_WINDOWS_PREFIX}/lib/libz.a advapi32)
 
 add_library(vxm_cairo INTERFACE)
 target_include_directories(vxm_cairo INTERFACE ${VXM_WINDOWS_PREFIX}/include/cairo)

@@ -18,7 +18,9 @@ namespace {
 // A movie that loads must be one the engine can draw, in bounded time.
 void CheckDrawable(const vexel::Movie& movie) {
   if (movie.width < 1 || movie.width > vexel::kMaxStageSize || movie.frameCount < 0) __builtin_trap();
-  if (std::int64_t(movie.width) * movie.height > vexel::kMaxStagePixels) __builtin_trap();
+  if (std::int64_t(movie.width) * movie.height > (movie.lottie ? vexel::kMaxLottieStagePixels : vexel::kMaxStagePixels)) {
+    __builtin_trap();
+  }
   if (!(vexel::DrawCost(movie) <= vexel::kMaxDrawCost)) __builtin_trap();
   for (const auto& shape : movie.shapes) {
     if (shape.keyframes.empty() || !std::isfinite(shape.reach)) __builtin_trap();

@@ -104,18 +104,20 @@ ln -s /usr/include/stb "${work}/headers/stb"
 # assertions kept, rapidjson's silenced (they fire on unexpected input).
 # LOT_BUILD: the library's own header declares what it defines.
 base="-O2 -g -DRAPIDJSON_ASSERT=\\(void\\) -DLOT_BUILD -I${work}/headers"
-cxx_only=""
 # Debian's hardening, where a sanitizer does not check the same.
+cxx_only=""
 case ${target} in
-  # mingw's headers declare no ulong, which one of Debian's patches uses.
+  # mingw's headers lack the ulong that one of Debian's patches uses.
   *mingw*) cxx_only="-Dulong=uint64_t -include cstdint" ;;
   *) [[ " ${flags}" == *" -fsanitize="* ]] || base="${base} -fstack-protector-strong -D_FORTIFY_SOURCE=2" ;;
 esac
 # UBSan in rlottie's sources but for one check in a header that is not ours:
-# rapidjson (Debian's, compiled into rlottie) adds to its stack's null
-# pointer before the first push, which clang reports and which every
-# compiler turns into the plain sum. gcc does not report it.
-if [[ " ${flags}" == *" -fsanitize="*undefined* ]] && "${cxx}" --version | grep -q clang; then
+# rapidjson (Debian's, compiled into rlottie's parser) adds to its stack's
+# null top before the first push, which clang reports (pointer-overflow) and
+# every compiler turns into the plain sum; gcc does not report it. rlottie's
+# own faults of the kind are patches (arena-adds-to-null,
+# callbacks-called-through-wrong-types).
+if [[ " ${flags}" == *" -fsanitize="*undefined* ]] && [[ "$("${cxx}" --version)" == *clang* ]]; then
   printf '[pointer-overflow]\nsrc:*/rapidjson/*\n' >"${work}/ubsan-ignore.txt"
   base="${base} -fsanitize-ignorelist=${work}/ubsan-ignore.txt"
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-compiles, once, the libraries the Windows build needs that Debian does
-# not ship for Windows: Boost.Thread, pixman, cairo (image surfaces only) and
-# libyuv, as static libraries in the dependency cache's prefix, and rlottie
-# (scripts/build-rlottie.sh). A later run finds them there and builds nothing.
+# not ship for Windows: Boost.Thread, pixman, cairo (image surfaces only),
+# libyuv, zlib and libzip, as static libraries in the dependency cache's
+# prefix, and rlottie (scripts/build-rlottie.sh). A later run finds them there
+# and builds nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=$(bash "${here}/scripts/install-windows-deps.sh" | tail -1)
@@ -38,6 +39,37 @@ if [ ! -f "${prefix}/lib/libboost_thread.a" ]; then
   done
   quiet ${host}-ar rcs "${prefix}/lib/libboost_thread.a.tmp" "${objects[@]}"
   mv "${prefix}/lib/libboost_thread.a.tmp" "${prefix}/lib/libboost_thread.a"
+fi
+
+# zlib, for .tgs files and for libzip.
+if [ ! -f "${prefix}/lib/libz.a" ]; then
+  echo "== zlib for Windows"
+  # Debian's tarball has no win32 folder: zlib's own configure, which builds
+  # in its source folder, on a copy.
+  rm -rf "${cache}/build/zlib" && cp -r "${src}/zlib" "${cache}/build/zlib"
+  (cd "${cache}/build/zlib" &&
+    quiet env CHOST=${host} CC=${host}-gcc-posix AR=${host}-ar RANLIB=${host}-ranlib CFLAGS=-O2 \
+      ./configure --static --prefix="${prefix}" &&
+    quiet make -j "${jobs}" libz.a)
+  cp "${cache}/build/zlib/zlib.h" "${cache}/build/zlib/zconf.h" "${prefix}/include/"
+  cp "${cache}/build/zlib/libz.a" "${prefix}/lib/"
+fi
+
+# libzip, for dotLottie files: stored and deflated entries (zlib) only, no
+# encryption. The stamp names that configuration.
+libzip_config="static, deflate only, no encryption"
+libzip_stamp="${prefix}/lib/libzip.stamp"
+if [ ! -f "${prefix}/lib/libzip.a" ] || [ "$(cat "${libzip_stamp}" 2>/dev/null)" != "${libzip_config}" ]; then
+  echo "== libzip for Windows"
+  rm -rf "${cache}/build/libzip"
+  quiet cmake -S "${src}/libzip" -B "${cache}/build/libzip" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="${here}/cmake/toolchain-mingw64.cmake" -DVXM_WINDOWS_PREFIX="${prefix}" \
+    -DCMAKE_INSTALL_PREFIX="${prefix}" -DBUILD_SHARED_LIBS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DZLIB_INCLUDE_DIR="${prefix}/include" -DZLIB_LIBRARY="${prefix}/lib/libz.a"
+  quiet ninja -C "${cache}/build/libzip" -j "${jobs}" install
+  echo "${libzip_config}" > "${libzip_stamp}"
 fi
 
 cross_file=${cache}/build/meson-cross.txt

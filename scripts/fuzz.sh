@@ -9,17 +9,18 @@ cmake --preset fuzz >/dev/null
 targets=$(ls fuzz/corpus)
 cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
 # The loader reaches inputs of a megabyte, where a slow parse shows; a unit
-# slower than two seconds is a finding, and so is one that takes more than
-# 2 GB in all or 1 GB at once: the loader reaches inside rlottie (built
-# instrumented), where a document sets how much is allocated.
+# slower than two seconds is a finding, and so is one that takes more memory
+# than the engine's Lottie budget allows with the sanitizer's overhead (a
+# process of 2 GB, one allocation of 1 GB).
 declare -A options=([movie_loader]="-max_len=1048576 -len_control=0 -timeout=2 -rss_limit_mb=2048 -malloc_limit_mb=1024"
-                    [request]="-timeout=10 -rss_limit_mb=4096")
+                 [request]="-timeout=10"
+                 [container]="-max_len=65536 -timeout=5")
 for t in $targets; do
   work=$(mktemp -d)
   echo "== fuzz ${t}: ${seconds} s"
   status=0
   # shellcheck disable=SC2086
-  ./build/fuzz/bin/"${t}_fuzz" -max_total_time="${seconds}" ${options[$t]:--timeout=10 -rss_limit_mb=4096} \
+  ./build/fuzz/bin/"${t}_fuzz" -max_total_time="${seconds}" -rss_limit_mb=4096 ${options[$t]:--timeout=10} \
     -print_final_stats=1 "${work}" "fuzz/corpus/${t}" >"${work}.log" 2>&1 || status=$?
   grep -E '^Done|number_of_executed_units' "${work}.log" || true
   if [ "${status}" -ne 0 ]; then

@@ -11,6 +11,7 @@ linux_packages=(
   libboost-thread-dev libboost-dev
   libcairo2-dev libyuv-dev nlohmann-json3-dev libpng-dev
   libcli11-dev libwebp-dev libmlt-dev libmlt++-dev melt
+  libzip-dev zlib1g-dev
   clang
   dpkg-dev rapidjson-dev libstb-dev
   binutils file

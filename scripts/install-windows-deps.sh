@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Windows cross toolchain and wine from Debian's packages, and
 # fetches the Debian source packages the Windows build compiles itself
-# (Boost.Thread, pixman, cairo, libyuv), once, into the dependency cache.
-# rlottie is scripts/build-rlottie.sh's, as on Linux.
+# (Boost.Thread, pixman, cairo, libyuv, zlib, libzip), once, into the
+# dependency cache. rlottie is scripts/build-rlottie.sh's, as on Linux.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/debian-source.sh
@@ -26,6 +26,33 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+cd "${cache}/src"
+
+# Unpacks Debian's source package $1, with Debian's patches, into a folder of
+# its name: the newest version whose files the archive serves (an update
+# whose files it no longer has is passed over for the version before).
+fetch_patched_source() {
+  local source=$1 version dsc
+  [ -d "${source}" ] && return 0
+  for version in "" $(apt-cache showsrc "${source}" | sed -n 's/^Version: //p' | sort -u -r -V); do
+    apt-get source -qq --download-only "${source}${version:+=${version}}" >"${source}.fetch.log" 2>&1 || true
+    for dsc in $(ls "${source}"_*.dsc 2>/dev/null | sort -r -V); do
+      rm -rf "${source}.unpack"
+      if dpkg-source -q -x "${dsc}" "${source}.unpack" >/dev/null 2>&1; then
+        mv "${source}.unpack" "${source}"
+        return 0
+      fi
+    done
+  done
+  cat "${source}.fetch.log" >&2
+  echo "cannot fetch the source of ${source}" >&2
+  exit 1
+}
+
+# zlib and libzip read dotLottie and .tgs files, which come from anywhere.
+fetch_patched_source zlib
+fetch_patched_source libzip
 
 # Each source package's upstream tarball, unpacked once into a folder of the
 # package's name. The Debian patches are not needed for these builds.

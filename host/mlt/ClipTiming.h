@@ -3,7 +3,8 @@
 // movie lasts, when the profile's frame rate is the movie's or another.
 //
 // Rates within a thousandth of each other are one rate (the module reports
-// rates to a hundredth of a frame per second, so 29.97 stands for 30000/1001):
+// rates to a thousandth of a frame per second, so 29.97 stands for 30000/1001
+// and 23.976 for 24000/1001):
 // position n shows frame n. Otherwise the movie keeps its own speed and
 // duration: position n shows the frame on screen at the position's start time,
 // n ÷ profile rate, so frames repeat at a higher profile rate and are skipped

@@ -156,8 +156,10 @@ std::int64_t ClipInfo::TimeOfFrame(std::int32_t frame, std::int64_t ticksPerSeco
 
 std::int32_t ClipInfo::FrameAtTime(std::int64_t time, std::int64_t ticksPerSecond) const {
   if (unitsPerSecond <= 0 || unitsPerFrame <= 0 || ticksPerSecond <= 0) return 0;
-  const __int128 numerator = __int128(time) * unitsPerSecond;
-  const __int128 denominator = __int128(unitsPerFrame) * ticksPerSecond;
+  // A thousandth of a frame added before the floor, exactly in 128 bits.
+  const __int128 perFrame = __int128(unitsPerFrame) * ticksPerSecond;
+  const __int128 numerator = __int128(1000) * time * unitsPerSecond + perFrame;
+  const __int128 denominator = 1000 * perFrame;
   __int128 frame = numerator / denominator;
   if (numerator % denominator < 0) --frame;  // floor for times before 0
   if (frame > INT32_MAX) return INT32_MAX;

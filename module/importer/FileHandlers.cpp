@@ -3,10 +3,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "common/Truncation.h"
 #include "executor/MarshalledCalls.h"
 #include "importer/ErrorTranslation.h"
 #include "importer/ImporterVexel.h"
+#include "importer/TimeBase.h"
 #include "kiln/StringConversion.h"
 
 namespace ImporterVexel {
@@ -81,7 +81,7 @@ std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
     if (rate == 0.0) rate = 20.0;
     frameRate.store(rate, std::memory_order_relaxed);
     const bool singleFrame = count < 2;
-    const std::int32_t units = TruncateSaturating<std::int32_t>(rate * kUnitsPerFrame);
+    const TimeBase base = TimeBaseOf(rate, count);
     record->flag0 = 1;
     record->flag1 = 0;
     record->frameWidth = frameWidth.load(std::memory_order_relaxed);
@@ -96,15 +96,16 @@ std::int32_t ImporterVexel::DescribeFile(FileDescriptionRecord* record) {
     record->pixelAspectDen = pixelAspectDen;
     record->word54 = 0;
     record->word70 = 1;
-    record->unitsPerSecond = units;
-    record->unitsPerFrame = kUnitsPerFrame;
-    record->durationUnits = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) * 100u);
+    record->unitsPerSecond = base.unitsPerSecond;
+    record->unitsPerFrame = base.unitsPerFrame;
+    record->durationUnits = base.durationUnits;
     record->flag214 = 0;
     std::int64_t ticks = 0;
     time->GetTicksPerSecond(&ticks);
     // Frames by time follow the base just reported, not the rate itself: a
     // host that computes a frame's time from that base receives that frame.
-    unitsPerSecond.store(units, std::memory_order_relaxed);
+    unitsPerSecond.store(base.unitsPerSecond, std::memory_order_relaxed);
+    unitsPerFrame.store(base.unitsPerFrame, std::memory_order_relaxed);
     ticksPerSecond.store(ticks > 0 ? ticks : 0, std::memory_order_relaxed);
     return result::kSuccess;
   });

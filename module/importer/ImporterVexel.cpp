@@ -1,6 +1,7 @@
 #include "importer/ImporterVexel.h"
 
 #include "executor/MarshalledCalls.h"
+#include "importer/TimeBase.h"
 
 namespace ImporterVexel {
 
@@ -11,6 +12,7 @@ ImporterVexel::ImporterVexel()
       pixelAspectNum(1),
       pixelAspectDen(1),
       unitsPerSecond(0),
+      unitsPerFrame(0),
       ticksPerSecond(0),
       timeSuite(nullptr),
       tpixCacheSuite(nullptr),
@@ -33,19 +35,14 @@ ImporterVexel::~ImporterVexel() {
 }
 
 std::int32_t ImporterVexel::FrameAtTime(std::int64_t time) const {
-  // floor(time × unitsPerSecond ÷ (kUnitsPerFrame × ticksPerSecond)), exactly:
-  // the frame a host computes from the reported base. A base of 0 units per
-  // second (rates under 0.01) names no later frame, and every time shows frame 0.
-  const std::int32_t units = unitsPerSecond.load(std::memory_order_relaxed);
-  const std::int64_t ticks = ticksPerSecond.load(std::memory_order_relaxed);
-  if (units <= 0 || ticks <= 0) return ClampFrame(0);  // ticks: render by time has refused already
-  const __int128 numerator = __int128(time) * units;
-  const __int128 denominator = __int128(kUnitsPerFrame) * ticks;
-  __int128 frame = numerator / denominator;
-  if (numerator % denominator < 0) --frame;  // floor for times before 0
-  // Clamped before it is narrowed: a time far past the end is the last frame.
-  const __int128 last = INT64_MAX;
-  return ClampFrame(frame > last ? INT64_MAX : frame < -last ? -INT64_MAX : std::int64_t(frame));
+  // A host that computes a frame's start from the reported base, rounded to
+  // its ticks either way or stepped by truncated ticks per frame, receives
+  // that frame. A base without units (rates under 0.0005) names no later
+  // frame: every time shows frame 0. Clamped before it is narrowed: a time
+  // far past the end is the last frame.
+  return ClampFrame(FrameOfTick(time, unitsPerSecond.load(std::memory_order_relaxed),
+                                unitsPerFrame.load(std::memory_order_relaxed),
+                                ticksPerSecond.load(std::memory_order_relaxed)));
 }
 
 std::int32_t ImporterVexel::ClampFrame(std::int64_t frame) const {

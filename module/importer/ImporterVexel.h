@@ -15,7 +15,6 @@ namespace ImporterVexel {
 
 inline constexpr std::uint32_t kFileTypeVXM = 0x56584D20;  // 'VXM '
 inline constexpr std::uint32_t kPixelFormatBGRA = 0x61726762;  // bytes b, g, r, a
-inline constexpr std::int32_t kUnitsPerFrame = 100;
 
 class ImporterVexel : public TsImportModule<ImporterVexel> {
  public:
@@ -40,7 +39,7 @@ class ImporterVexel : public TsImportModule<ImporterVexel> {
   std::int32_t DeliverThroughCache(void** frameSlot, std::int32_t frame, std::int32_t width, std::int32_t height);
   std::int32_t ClampFrame(std::int64_t frame) const;
 
-  // The frame that host tick `time` shows by the reported time base.
+  // The frame that host tick `time` shows by the reported time base, in the movie.
   std::int32_t FrameAtTime(std::int64_t time) const;
 
   std::atomic<bool> releasing;
@@ -50,11 +49,11 @@ class ImporterVexel : public TsImportModule<ImporterVexel> {
   std::atomic<std::int32_t> fileSubKey;
   std::int32_t pixelAspectNum;
   std::int32_t pixelAspectDen;
-  // The time base describe file reported (units per frame are always
-  // kUnitsPerFrame) and the host's ticks per second it was measured in; 0
-  // ticks until then. Both stay the same for a file: its rate and the host's
-  // clock do not change.
+  // The time base describe file reported and the host's ticks per second it
+  // was measured in; 0 ticks until then. They stay the same for a file: its
+  // rate and the host's clock do not change.
   std::atomic<std::int32_t> unitsPerSecond;
+  std::atomic<std::int32_t> unitsPerFrame;
   std::atomic<std::int64_t> ticksPerSecond;
   std::atomic<const TimeSuite*> timeSuite;
   std::atomic<const TPixCacheSuite*> tpixCacheSuite;

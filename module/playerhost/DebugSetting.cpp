@@ -13,11 +13,15 @@ bool GetDebugBool(marrow::debug::DebugDatabase& database, const marrow::UTF8Stri
   defaultText.setf(std::ios::boolalpha);
   defaultText << defaultValue;
   const marrow::UTF8String entry = database.GetEntry(key, marrow::utility::UTF16to8(defaultText.str()));
-  marrow::iUTF16StringStream in(marrow::utility::UTF8to16(entry));
+  const marrow::UTF16String text = marrow::utility::UTF8to16(entry);
+  marrow::iUTF16StringStream in(text);
   in.setf(std::ios::boolalpha);
   bool value = false;
   in >> value;
   if (in.fail() || in.bad()) return false;
+  // The whole entry is the word, white space aside: "truex" is not true.
+  const std::size_t end = in.eof() ? text.size() : static_cast<std::size_t>(in.tellg());
+  if (text.find_first_not_of(u" \t\r\n", end) != marrow::UTF16String::npos) return false;
   return value;
 }
 

@@ -212,6 +212,12 @@ TEST_F(Delivery, ForcedMemoryErrorsReachTheHost) {
     suites->Release(frame);
   }
   EXPECT_EQ(suites->Cache().Entries(), 3u);
+  // A setting that does not parse as the word is false: frame 0 renders.
+  for (auto [value, code] : {std::pair<const char*, int>{"truex", 0}, {"yes", 0}, {"1", 0}, {" true \t", 4}}) {
+    SetForceMemError(value);
+    Picture d(40, 30);
+    EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), d.rowBytes, 40, 30), code) << value;
+  }
 }
 
 TEST_F(Delivery, PositionsBecomeClampedFrames) {
@@ -229,6 +235,20 @@ TEST_F(Delivery, PositionsBecomeClampedFrames) {
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, nullptr, 160, 40, 30), 5);
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), 160, 0, 30), 5);
   EXPECT_EQ(file.RenderIntoBuffer(0, 100, d.Bytes(), 100, 40, 30), 5);  // rows too short
+}
+
+// With no units per frame every position is frame 0, whatever frame the
+// player showed before (a frame next to 0 would pass a picture check).
+TEST_F(Delivery, ZeroUnitsPerFrameShowsFrameZeroAtEveryPosition) {
+  host::HostFile& file = OpenSquare();
+  for (std::int32_t position : {700, 1, 100, -100, INT32_MAX, INT32_MIN}) {
+    Picture d(40, 30);
+    ASSERT_EQ(file.RenderIntoBuffer(500, 100, d.Bytes(), d.rowBytes, 40, 30), 0);  // frame 5 first
+    vexel::control::ClearJournal();
+    ASSERT_EQ(file.RenderIntoBuffer(position, 0, d.Bytes(), d.rowBytes, 40, 30), 0) << position;
+    EXPECT_EQ(ShownFrame(), 0) << position;
+    EXPECT_EQ(SquareMismatches(d, 0, 5, 10, 15), 0) << position;
+  }
 }
 
 TEST_F(Delivery, TheTransformPathIsSizedByTheRectangle) {

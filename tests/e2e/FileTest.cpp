@@ -2,10 +2,12 @@
 
 #include "ModuleFixture.h"
 #include "kiln/File.h"
+#include "support/LottieMovies.h"
 
 namespace {
 
 using namespace e2e;
+using testsupport::MovingSquareLottie;
 using testsupport::MovingSquareMovie;
 
 TEST_F(Module, OpenAcquiresTheFourSuitesInOrderAndHandsOverTheFile) {
@@ -57,10 +59,11 @@ TEST_F(Module, DescribeFileWritesEveryField) {
   struct Case {
     int frames;
     double rate;
-    std::int32_t unitsPerSecond;
+    std::int32_t unitsPerSecond, unitsPerFrame;
     std::uint8_t single;
-  } cases[] = {{7, 30, 3000, 0}, {1, 24, 2400, 1}, {0, 24, 2400, 1}, {2, 2.5, 250, 0}, {3, 0.999, 99, 0},
-               {5, 0, 2000, 0}};
+  } cases[] = {{7, 30, 3000, 100, 0},    {1, 24, 2400, 100, 1},       {0, 24, 2400, 100, 1},
+               {2, 2.5, 250, 100, 0},    {3, 0.999, 999, 1000, 0},    {5, 0, 2000, 100, 0},
+               {4, 29.97, 2997, 100, 0}, {6, 23.976, 23976, 1000, 0}, {9, 12.3456, 12346, 1000, 0}};
   for (const auto& c : cases) {
     TempMovie movie(MovingSquareMovie(64, 48, c.frames, c.rate));
     host::HostFile& file = OpenMovie(movie.Path(), false);
@@ -83,26 +86,13 @@ TEST_F(Module, DescribeFileWritesEveryField) {
     EXPECT_EQ(+record.word54, 0u);
     EXPECT_EQ(+record.word70, 1u);
     EXPECT_EQ(+record.unitsPerSecond, c.unitsPerSecond) << c.rate;
-    EXPECT_EQ(+record.unitsPerFrame, 100);
-    EXPECT_EQ(+record.durationUnits, c.frames * 100);
+    EXPECT_EQ(+record.unitsPerFrame, c.unitsPerFrame) << c.rate;
+    EXPECT_EQ(+record.durationUnits, c.frames * c.unitsPerFrame) << c.rate;
     EXPECT_EQ(+record.privateData, file.Instance());
     EXPECT_EQ(+record.flag214, 0);
     EXPECT_EQ(+record.hostOwned10[0], 0xEE);  // the host's bytes stay
     EXPECT_EQ(+record.hostOwned174[0], 0xEE);
   }
-}
-
-// The frame a render by time at `time` made the player show; `shown` is the
-// frame it showed before (a render of that frame makes no go-to).
-std::int32_t FrameShownAt(host::HostFile& file, host::HostSuites& suites, std::int64_t time, std::int32_t& shown) {
-  vexel::control::ClearJournal();
-  suites.ClearCache();
-  TPixHandle frame = nullptr;
-  if (file.RenderByTime(time, 4, 4, frame) != 0) return -1;
-  suites.Release(frame);
-  const auto gotos = testsupport::GotoFrames();
-  if (!gotos.empty()) shown = std::int32_t(gotos.back());
-  return shown;
 }
 
 TEST_F(Module, FramesByTimeFollowTheReportedTimeBase) {
@@ -116,6 +106,14 @@ TEST_F(Module, FramesByTimeFollowTheReportedTimeBase) {
                                 {-1, 0}, {1000000, 10}}) {
     EXPECT_EQ(FrameShownAt(file, *suites, time, shown), expected) << time;
   }
+}
+
+// The first tick that names `frame`: a thousandth of a frame before its start,
+// rounded up, ceil((1000 × frame - 1) × unitsPerFrame × ticks ÷ (1000 × unitsPerSecond)).
+std::int64_t FirstTickNaming(const host::ClipInfo& clip, std::int32_t frame, std::int64_t ticksPerSecond) {
+  const __int128 numerator = (__int128(1000) * frame - 1) * clip.unitsPerFrame * ticksPerSecond;
+  const __int128 denominator = __int128(1000) * clip.unitsPerSecond;
+  return std::int64_t((numerator + denominator - 1) / denominator);
 }
 
 TEST_F(Module, AHostThatTimesFramesByTheReportedBaseReceivesThoseFrames) {
@@ -139,27 +137,38 @@ TEST_F(Module, AHostThatTimesFramesByTheReportedBaseReceivesThoseFrames) {
       EXPECT_EQ(FrameShownAt(file, *suites, first, shown), frame) << name << ", first tick";
       EXPECT_EQ(clip.FrameAtTime(first, c.ticksPerSecond), frame) << name;
       if (frame + 1 < frames) {
-        const std::int64_t last = clip.TimeOfFrame(frame + 1, c.ticksPerSecond) - 1;
+        // A thousandth of a frame before the next frame's start already names it.
+        const std::int64_t last = FirstTickNaming(clip, frame + 1, c.ticksPerSecond) - 1;
         EXPECT_EQ(FrameShownAt(file, *suites, last, shown), frame) << name << ", last tick";
+        EXPECT_EQ(clip.FrameAtTime(last, c.ticksPerSecond), frame) << name << ", last tick";
+        EXPECT_EQ(clip.FrameAtTime(last + 1, c.ticksPerSecond), frame + 1) << name << ", last tick";
+        EXPECT_EQ(FrameShownAt(file, *suites, last + 1, shown), frame + 1) << name << ", next frame's first tick";
       }
     }
     files.clear();
   }
 }
 
-TEST_F(Module, RatesUnderOneHundredthReportNoBaseAndShowFrameZeroAtEveryTime) {
-  for (double rate : {0.005, 0.0099}) {
-    TempMovie movie(MovingSquareMovie(4, 4, 11, rate));
-    host::HostFile& file = OpenMovie(movie.Path());
-    EXPECT_EQ(file.Clip().unitsPerSecond, 0) << rate;
-    EXPECT_EQ(file.Clip().TimeOfFrame(5, suites->TicksPerSecond()), 0);
-    for (std::int64_t time : {std::int64_t(0), std::int64_t(1) << 50, INT64_MAX, INT64_MIN}) {
-      Picture d(4, 4);
-      ASSERT_EQ(file.RenderIntoBuffer(500, 100, d.Bytes(), d.rowBytes, 4, 4), 0);  // the player leaves frame 0
-      std::int32_t shown = 5;
-      EXPECT_EQ(FrameShownAt(file, *suites, time, shown), 0) << rate << " at " << time;
-    }
-    files.clear();
+// A rate the base cannot state is refused at open, in both dialects; the
+// slowest rate it can state reaches every frame by time.
+TEST_F(Module, RatesUnderOneHundredthAreRefusedAndOneHundredthReachesItsFrames) {
+  const std::string slowest[] = {MovingSquareMovie(4, 4, 11, 0.005), MovingSquareMovie(4, 4, 11, 0.0099),
+                                 MovingSquareLottie(4, 4, 0.009), MovingSquareLottie(4, 4, 0.0099)};
+  for (const std::string& text : slowest) {
+    TempMovie movie(text);
+    host::HostFile file(*host, movie.Path(), 1);
+    EXPECT_EQ(file.Open(), 5) << text.substr(0, 80);
+    EXPECT_EQ(file.Instance(), nullptr);
+    EXPECT_NE(vexel::control::LastError().find("between 0.01 and 1000"), std::string::npos)
+        << vexel::control::LastError();
+  }
+  TempMovie movie(MovingSquareMovie(4, 4, 11, 0.01));
+  host::HostFile& file = OpenMovie(movie.Path());
+  EXPECT_EQ(file.Clip().unitsPerSecond, 1);
+  EXPECT_EQ(file.Clip().unitsPerFrame, 100);
+  std::int32_t shown = 0;
+  for (std::int32_t frame : {5, 10, 1}) {
+    EXPECT_EQ(FrameShownAt(file, *suites, file.Clip().TimeOfFrame(frame, suites->TicksPerSecond()), shown), frame);
   }
 }
 

@@ -36,8 +36,13 @@ TEST_F(Lottie, DescribeReportsTheDeclaredSizeFramesAndRate) {
     double rate;
     int ip, frames;
     double seconds;
-  } cases[] = {{40, 30, 10, 5, 11, 1.1}, {64, 48, 25, 0, 50, 2.0}, {320, 240, 29.97, 0, 30, 30 / 29.97},
-               {16, 16, 60, -20, 1, 1 / 60.0}};
+    std::int32_t unitsPerSecond, unitsPerFrame;
+  } cases[] = {{40, 30, 10, 5, 11, 1.1, 1000, 100},
+               {64, 48, 25, 0, 50, 2.0, 2500, 100},
+               {320, 240, 29.97, 0, 30, 30 / 29.97, 2997, 100},
+               {16, 16, 60, -20, 1, 1 / 60.0, 6000, 100},
+               // An exporter's single-precision 23.976.
+               {16, 16, 23.9759979, 0, 48, 48 / 23.976, 23976, 1000}};
   for (const auto& c : cases) {
     TempMovie lottie(MovingSquareLottie(c.width, c.height, c.rate, c.ip, c.frames), "lottie");
     host::HostFile& file = OpenMovie(lottie.Path());
@@ -46,6 +51,8 @@ TEST_F(Lottie, DescribeReportsTheDeclaredSizeFramesAndRate) {
     EXPECT_EQ(file.Clip().FrameCount(), c.frames) << c.rate;
     EXPECT_NEAR(file.Clip().FrameRate(), c.rate, 0.01);
     EXPECT_NEAR(double(file.Clip().durationUnits) / file.Clip().unitsPerSecond, c.seconds, 0.001) << c.rate;
+    EXPECT_EQ(file.Clip().unitsPerSecond, c.unitsPerSecond) << c.rate;
+    EXPECT_EQ(file.Clip().unitsPerFrame, c.unitsPerFrame) << c.rate;
   }
 }
 

@@ -67,4 +67,18 @@ class Module : public testing::Test {
   std::vector<std::unique_ptr<host::HostFile>> files;
 };
 
+// The frame a render by time at `time` made the player show; `shown` is the
+// frame it showed before (a render of that frame makes no go-to).
+inline std::int32_t FrameShownAt(host::HostFile& file, host::HostSuites& suites, std::int64_t time,
+                                 std::int32_t& shown) {
+  vexel::control::ClearJournal();
+  suites.ClearCache();
+  TPixHandle frame = nullptr;
+  if (file.RenderByTime(time, 4, 4, frame) != 0) return -1;
+  suites.Release(frame);
+  const auto gotos = testsupport::GotoFrames();
+  if (!gotos.empty()) shown = std::int32_t(gotos.back());
+  return shown;
+}
+
 }  // namespace e2e

@@ -2,12 +2,14 @@
 #include <thread>
 
 #include "EngineHarness.h"
+#include "support/LottieMovies.h"
 #include "support/TempMovie.h"
 
 namespace {
 
 using engine_test::Picture;
 using engine_test::Engine;
+using testsupport::MovingSquareLottie;
 using testsupport::MovingSquareMovie;
 using testsupport::TempMovie;
 
@@ -257,6 +259,54 @@ TEST_F(Engine, CallsOnANullOrDestroyedPlayerAnswerTheirError) {
       ASSERT_FALSE(calls.empty()) << name;
       EXPECT_EQ(calls.back().result, vexel::control::kBadPlayer) << name;
     }
+  }
+}
+
+// Both dialects refuse rates a host's time base cannot state; a Lottie rate
+// written in single precision counts as the three decimals it stands for.
+TEST_F(Engine, RatesUnderAHundredthAreRefusedAndLottieRatesLoseTheirFloatNoise) {
+  struct Case {
+    bool lottie;
+    const char* rate;  // as written in the file
+    VPError error;
+    double reported;  // the rate the engine reports once loaded
+  } cases[] = {
+      {false, "0", 0, 0},  // VXM's "no rate"
+      {false, "0.01", 0, 0.01},
+      {false, "0.0099", 14, 0},
+      {false, "0.009", 14, 0},
+      {false, "1e-9", 14, 0},
+      {false, "1000", 0, 1000},
+      {false, "23.9759979", 0, 23.9759979},  // a VXM rate is what it says
+      {true, "0.01", 0, 0.01},
+      {true, "0.009", 14, 0},
+      {true, "1e-9", 14, 0},
+      {true, "0", 14, 0},
+      {true, "0.000005", 14, 0},  // near 0: 0, and refused
+      {true, "23.9759979", 0, 23.976},
+      {true, "29.9700012", 0, 29.97},
+      {true, "59.9400024", 0, 59.94},
+      {true, "24.0000001", 0, 24},
+      {true, "12.345", 0, 12.345},
+      {true, "29.97002997", 0, 29.97002997},  // 30000/1001 lies 3e-5 from 29.97: kept
+      {true, "1000.000005", 0, 1000},
+  };
+  ASSERT_EQ(VPW_NewWithCallbacks(&player, testsupport::EngineCallbacks()), 0);
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.lottie ? "Lottie fr " : "VXM frameRate ") + c.rate;
+    std::string text = c.lottie ? MovingSquareLottie() : MovingSquareMovie();
+    const std::string member = c.lottie ? "\"fr\":" : "\"frameRate\":";
+    const std::size_t at = text.find(member) + member.size();
+    text.replace(at, text.find(',', at) - at, c.rate);
+    TempMovie movie(text, "rate");
+    ASSERT_EQ(VPW_LoadMovie(&player, 0, movie.Path().c_str(), true), c.error) << name;
+    if (c.error != 0) {
+      const std::string limit = c.lottie ? "\"fr\" must lie between 0.01 and 1000"
+                                         : "frameRate must be 0 or lie between 0.01 and 1000";
+      EXPECT_NE(vexel::control::LastError().find(limit), std::string::npos) << name << ": " << vexel::control::LastError();
+      continue;
+    }
+    EXPECT_EQ(VPW_GetFrameRate(&player), c.reported) << name;
   }
 }
 

@@ -2,6 +2,7 @@
 // stay under a transparent background, the camera waits for the next go-to,
 // regions and their bounds.
 #include "EngineHarness.h"
+#include "support/HostileLotties.h"
 #include "support/LottieMovies.h"
 #include "support/TempMovie.h"
 
@@ -82,6 +83,24 @@ TEST_F(Engine, AFlatOrFarCameraDrawsNothingOfALottieMovie) {
     ASSERT_EQ(Draw(*b), 0);
     EXPECT_EQ(Count(*b, kRed), 0);
   }
+}
+
+// A poster beyond VXM's stage limit opens and is drawn whole, at its size.
+TEST_F(Engine, APosterOf5100By3300IsDrawnWhole) {
+  TempMovie movie(testsupport::lottie::Poster(5100, 3300, 20), "poster", ".json");
+  Picture* b = nullptr;
+  Open(movie.Path(), &b);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->width, 5100);
+  ASSERT_EQ(b->height, 3300);
+  ASSERT_EQ(VPW_GotoFrame(&player, 0), 0);
+  ASSERT_EQ(Draw(*b), 0);
+  auto red = [](std::uint32_t p) { return p >> 16 & 0xff; };
+  auto blue = [](std::uint32_t p) { return p & 0xff; };
+  EXPECT_EQ(b->At(400, 600), 0xFF0000FFu);  // the first circle's centre
+  EXPECT_GE(red(b->At(2, 3297)), 250u);     // the gradient's red end, bottom left
+  EXPECT_GE(blue(b->At(5097, 3297)), 250u);  // its blue end, bottom right
+  EXPECT_GE(b->At(5097, 3297) >> 24, 250u);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/PixelMill.h"
@@ -75,6 +78,42 @@ TEST(PixelMill, ABottomUpSourceThatIsScaledIsReadFromItsLowestRowUp) {
   EXPECT_GT(dst.Pixel(1, 0)[0], 80);
   EXPECT_LT(dst.Pixel(1, 1)[0], 80);
   EXPECT_GT(dst.Pixel(1, 0)[0], dst.Pixel(1, 1)[0]);
+}
+
+// One side kept, the other scaled: a picture one pixel wide scales in height
+// (and one pixel high in width) instead of being copied row for row.
+TEST(PixelMill, OneSideKeptTheOtherIsScaled) {
+  struct Case {
+    int fromW, fromH, toW, toH;
+  } cases[] = {{1, 4, 1, 2}, {1, 2, 1, 4}, {1, 3, 1, 7}, {4, 1, 2, 1}, {2, 1, 5, 1}, {3, 4, 3, 2}};
+  for (const Case& c : cases) {
+    const bool tall = c.fromW == c.toW;
+    // A ramp along the scaled side, 40 a pixel.
+    Picture src = Padded(c.fromW, c.fromH, 1), dst = Padded(c.toW, c.toH, 1);
+    for (int y = 0; y < c.fromH; ++y)
+      for (int x = 0; x < c.fromW; ++x) src.Set(x, y, std::uint8_t(40 * (tall ? y : x)), 0, 0, 255);
+    ASSERT_EQ(Scale(src, dst), 0);
+    const int from = tall ? c.fromH : c.fromW, to = tall ? c.toH : c.toW;
+    const std::string name = std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " -> " +
+                             std::to_string(c.toW) + "x" + std::to_string(c.toH);
+    for (int i = 0; i < to; ++i) {
+      // Output pixel i covers source pixels i × from ÷ to onwards: whatever
+      // the filter, it lies within the ramp's values over that span.
+      const double low = 40.0 * std::max(0.0, std::floor(double(i) * from / to) - 1);
+      const double high = 40.0 * std::min(double(from - 1), std::ceil(double(i + 1) * from / to));
+      for (int j = 0; j < (tall ? c.toW : c.toH); ++j) {
+        const std::uint8_t* p = tall ? dst.Pixel(j, i) : dst.Pixel(i, j);
+        EXPECT_GE(p[0] + 1, low) << name << ", pixel " << i;
+        EXPECT_LE(p[0], high + 1) << name << ", pixel " << i;
+        EXPECT_GE(p[3], 253) << name << ", pixel " << i;  // as for uniform pictures
+      }
+    }
+    // The ends of the ramp stay its ends.
+    const std::uint8_t* first = dst.Pixel(0, 0);
+    const std::uint8_t* last = tall ? dst.Pixel(0, c.toH - 1) : dst.Pixel(c.toW - 1, 0);
+    EXPECT_LT(first[0], last[0]) << name;
+    for (int y = 0; y < dst.height; ++y) EXPECT_EQ(dst.Row(y)[dst.width * 4], 0xEE) << name;  // padding untouched
+  }
 }
 
 TEST(PixelMill, DownscaleByTwoAveragesEachBlock) {

@@ -3,6 +3,7 @@
 // document each, drawn through the engine. Without its patch each document
 // hangs the engine for minutes or for ever (the watchdog then ends the
 // program), takes memory without end, or draws what it should not.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -54,12 +55,6 @@ std::string Ellipse(double diameter) {
 
 std::string Fill() { return R"({"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100},"r":1})"; }
 
-// A linear gradient fill from red to blue across (-50, 0)-(50, 0) at `opacity` per cent.
-std::string Gradient(double opacity) {
-  return R"({"ty":"gf","o":{"a":0,"k":)" + Number(opacity) +
-         R"(},"r":1,"g":{"p":2,"k":{"a":0,"k":[0,1,0,0,1,0,0,1]}},"s":{"a":0,"k":[-50,0]},"e":{"a":0,"k":[50,0]},"t":1})";
-}
-
 // A blue stroke of `width`, dashed by `dash` and `gap` unless both are 0.
 std::string Stroke(double width, double dash = 0, double gap = 0) {
   std::string stroke = R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":)" +
@@ -91,11 +86,9 @@ std::vector<Case> Cases() {
   const double longCurve[8] = {2686499.75, 1180390.25, 2896183.5, 9195479, 1715499.62, 7567734, 345602.625, 9413707};
   std::string curves;
   for (int i = 0; i < 12; ++i) curves += Cubic(longCurve) + ",";
-  // A thousand copies of ten ellipses that the layer and the group magnify
-  // to some 10^11 pixels (held at 2 million), filling the whole stage.
-  std::string huge;
-  for (int i = 0; i < 10; ++i) huge += Ellipse(100 + 10 * i) + ",";
-  huge += Fill() + "," + Transform(1e6);
+  // A thousand copies of two ellipses that the layer and the group magnify
+  // to some 10^11 pixels (held at 8 million), filling the whole stage.
+  const std::string huge = Ellipse(100) + "," + Ellipse(140) + "," + Fill() + "," + Transform(1e6);
   const std::string thousandCopies =
       R"(,{"ty":"rp","c":{"a":0,"k":1000},"o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr","p":{"a":0,"k":[0,0]},)"
       R"("a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}})";
@@ -103,13 +96,6 @@ std::vector<Case> Cases() {
       // Any document: only clang's UBSan (the fuzz preset) sees these faults.
       {"arena-adds-to-null", ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform()), ""},
       {"callbacks-called-through-wrong-types", ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform()), ""},
-      // Red at 1.3 is red, not the dark red 75 that the conversion wrapped it to.
-      {"colour-beyond-one-wraps",
-       ShapeDocument(Ellipse(100) + R"(,{"ty":"fl","c":{"a":0,"k":[1.3,0,0,1]},"o":{"a":0,"k":100},"r":1},)" + Transform()),
-       ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform())},
-      // A gradient at 677 % opacity is opaque, not the wrapped alpha of 6.77.
-      {"colour-beyond-one-wraps", ShapeDocument(Ellipse(100) + "," + Gradient(677) + "," + Transform()),
-       ShapeDocument(Ellipse(100) + "," + Gradient(100) + "," + Transform())},
       {"tatlength-loops-100500-times", ShapeDocument(curves + Stroke(2, 2894553.25, 2894553.25) + "," + Transform(), 0, 0),
        ""},
       // A negative gap walks back more than the dash goes on.
@@ -144,8 +130,18 @@ std::vector<Case> Cases() {
   };
 }
 
+// The engine's resource budget refuses these documents before rlottie reads
+// them: the patches are the line of defence behind it, tested without it.
 class Rlottie : public Engine {
  protected:
+  void SetUp() override {
+    Engine::SetUp();
+    vexel::control::EnforceLottieBudget(false);
+  }
+  void TearDown() override {
+    vexel::control::EnforceLottieBudget(true);
+    Engine::TearDown();
+  }
   // The first frame of `document`, drawn under the watchdog.
   Picture Drawn(const std::string& document, const char* patch) {
     TempMovie movie(document, "rlottie");
@@ -161,22 +157,70 @@ class Rlottie : public Engine {
   }
 };
 
+// A patch's name in CamelCase: "skew-ignored" is SkewIgnored.
+std::string TestNameOf(const std::string& patch) {
+  std::string name;
+  bool upper = true;
+  for (char c : patch) {
+    if (c == '-') {
+      upper = true;
+    } else {
+      name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+      upper = false;
+    }
+  }
+  return name;
+}
+
 TEST(RlottiePatches, EachHasItsDocumentHere) {
   std::set<std::string> tested{"bad-alloc-ends-the-host"};  // AFailureInsideRlottieUnwindsToTheEngine
   for (const Case& c : Cases()) tested.insert(c.patch);
+  // The drawing faults' patches each have a test of their name (RlottieFaultTest.cpp).
+  std::set<std::string> tests;
+  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+  for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+    const testing::TestSuite& suite = *unit.GetTestSuite(i);
+    if (std::string(suite.name()) != "RlottieFault") continue;
+    for (int j = 0; j < suite.total_test_count(); ++j) tests.insert(suite.GetTestInfo(j)->name());
+  }
   std::set<std::string> patches;
   for (const auto& entry : std::filesystem::directory_iterator(VXM_RLOTTIE_PATCHES)) {
-    if (entry.path().extension() == ".patch") patches.insert(entry.path().stem().string());
+    if (entry.path().extension() != ".patch") continue;
+    const std::string patch = entry.path().stem().string();
+    patches.insert(patch);
+    if (tests.count(TestNameOf(patch))) tested.insert(patch);
   }
   EXPECT_EQ(patches, tested) << "every patch needs its document here, and every document its patch";
 }
 
 TEST_F(Rlottie, EveryPatchedFaultDrawsInBoundedTime) {
   for (const Case& c : Cases()) {
+#if defined(_WIN32)
+    // rlottie's rasteriser keeps its coordinates in long, 32 bits on Windows: these two patches hold where it has
+    // 64. The engine's budget refuses both documents before rlottie reads them (hostile_lottie_tests).
+    const std::string patch = c.patch;
+    if (patch == "rasteriser-walks-far-outside-the-picture" || patch == "coordinate-overflow-in-the-rasteriser") continue;
+#endif
     const Picture drawn = Drawn(c.document, c.patch);
     if (c.same.empty()) continue;
     const Picture expected = Drawn(c.same, c.patch);
     EXPECT_TRUE(drawn.pixels == expected.pixels) << c.patch << ": not drawn as the document it must equal";
+  }
+}
+
+// With the budget on, the documents that only the patches holding 64-bit
+// coordinates bound are refused before rlottie reads them: on Windows, whose
+// long has 32 bits, that refusal is the defence.
+TEST_F(Engine, TheBudgetRefusesWhatOnlyTheWideCoordinatePatchesBound) {
+  for (const Case& c : Cases()) {
+    const std::string patch = c.patch;
+    if (patch != "rasteriser-walks-far-outside-the-picture" && patch != "coordinate-overflow-in-the-rasteriser") continue;
+    TempMovie movie(c.document, "rlottie");
+    ASSERT_EQ(VPW_NewWithCallbacks(&player, testsupport::EngineCallbacks()), 0);
+    EXPECT_EQ(VPW_LoadMovie(&player, 0, movie.Path().c_str(), true), 14) << patch;
+    EXPECT_NE(vexel::control::LastError().find("limit"), std::string::npos) << vexel::control::LastError();
+    VPW_Destroy(&player);
+    player.handle = nullptr;
   }
 }
 

@@ -54,7 +54,7 @@ TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
       {"zero width", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":0,"h":48)"), 14, "Lottie: "},
       {"negative height", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":64,"h":-48)"), 14, "Lottie: "},
       {"huge width", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":100000,"h":48)"), 14, "Lottie: "},
-      {"stage area over the limit", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":8192,"h":4097)"), 14, "Lottie: the stage of 8192 x 4097 pixels is larger than the limit"},
+      {"stage area over the limit", Document(R"("v":"5","fr":25,"ip":0,"op":50,"w":8192,"h":8193)"), 14, "Lottie: the stage of 8192 x 8193 pixels is larger than the limit of 67108864 pixels (8192 x 8192)"},
       {"zero rate", Document(R"("v":"5","fr":0,"ip":0,"op":50,"w":64,"h":48)"), 14, "Lottie: "},
       {"huge rate", Document(R"("v":"5","fr":1e6,"ip":0,"op":50,"w":64,"h":48)"), 14, "Lottie: "},
       // The parser itself refuses numbers beyond a double's range.
@@ -79,7 +79,7 @@ TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
          for (int i = 0; i < 200; ++i) members += (i ? "," : "") + ("\"m" + std::to_string(i) + "\":0");
          return "\"meta\":{" + members + "}";
        }()), 14, "Lottie: "},
-      {"an image from an outside file", "{" + kHeader + R"(,"assets":[{"id":"i","w":8,"h":8,"u":"/etc/","p":"passwd","e":0}],"layers":[]})", 12, "Lottie: "},
+      {"an image from an outside file", "{" + kHeader + R"(,"assets":[{"id":"i","w":8,"h":8,"u":"/etc/","p":"passwd","e":0}],"layers":[]})", 11, "Lottie: an image asset: cannot read \"/etc/passwd\": the path is absolute"},
       {"text that is not UTF-8", Document(kHeader + ",\"nm\":\"\xff\xfe\""), 12, "not JSON"},
       {"layers rlottie cannot read", Document(kHeader, R"([{"ty":"x"}])"), 12, "Lottie: "},
   };

@@ -25,6 +25,7 @@ expect("frames to PNG files" "${out}")
 
 run(0 info ${SAMPLES}/orbit.vxm)
 expect("Kordane vexel object (VXM ), extension .vxm" "${out}")
+expect("dialect:     VXM" "${out}")
 expect("frame size:  320 x 240" "${out}")
 expect("frames:      48" "${out}")
 expect("frame rate:  24.00" "${out}")
@@ -53,6 +54,7 @@ endif()
 
 # A Lottie animation, named as its exporter names it.
 run(0 info ${SAMPLES}/nested.json)
+expect("dialect:     Lottie\nname:        nested" "${out}")
 expect("frame size:  400 x 300" "${out}")
 expect("frames:      60" "${out}")
 expect("frame rate:  29.97" "${out}")

@@ -7,14 +7,15 @@
 
 namespace {
 
-// A clip as describe file reports it: the rate in hundredths, frames × 100 units.
-host::ClipInfo Clip(std::int32_t hundredthsPerSecond, std::int32_t frames) {
+// A clip as describe file reports it: the rate in hundredths (or in
+// `unitsPerFrame`ths), frames × unitsPerFrame units.
+host::ClipInfo Clip(std::int32_t hundredthsPerSecond, std::int32_t frames, std::int32_t unitsPerFrame = 100) {
   host::ClipInfo c;
   c.width = 320;
   c.height = 240;
   c.unitsPerSecond = hundredthsPerSecond;
-  c.unitsPerFrame = 100;
-  c.durationUnits = frames * 100;
+  c.unitsPerFrame = unitsPerFrame;
+  c.durationUnits = frames * unitsPerFrame;
   return c;
 }
 
@@ -48,6 +49,14 @@ TEST(ClipTiming, MapsPositionsAndLengths) {
       EXPECT_EQ(timing.FrameAt(std::int64_t(p)), c.firstFrames[p]) << "position " << p;
     }
   }
+}
+
+// 23.976 in thousandths and 24000/1001 differ by a millionth: one rate.
+TEST(ClipTiming, AThousandthsRateMeetsItsNtscProfile) {
+  const vxmmlt::ClipTiming timing(Clip(23976, 10001, 1000), 24000, 1001);
+  EXPECT_TRUE(timing.SameRate());
+  EXPECT_EQ(timing.Length(), 10001);
+  EXPECT_EQ(timing.FrameAt(10000), 10000);
 }
 
 TEST(ClipTiming, KeepsInsideTheMovie) {

@@ -3,8 +3,10 @@
 // rendered here through the host library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +18,8 @@
 
 #include "host/ImporterHost.h"
 #include "host/StraightAlpha.h"
+#include "support/Containers.h"
+#include "support/PictureExport.h"
 #include "support/TempMovie.h"
 #include "vexelplayer/VexelPlayerControl.h"
 
@@ -202,6 +206,67 @@ TEST_F(Melted, MapsProfileRatesToTheMoviesFrames) {
   }
 }
 
+// A movie that shows its frame number in decimal: row d (from the top) of a
+// 20 x 10 stage holds a 2 x 2 red square in column (frame ÷ 10^d) mod 10.
+// Each square holds still or steps by whole columns from keyframe to keyframe,
+// so every frame is drawn on whole pixels.
+std::string CountingMovie(int frames, const std::string& rate) {
+  std::string shapes;
+  for (int digit = 0, unit = 1; digit < 5; ++digit, unit *= 10) {
+    std::string keyframes;
+    auto key = [&](int frame, int column) {
+      keyframes += (keyframes.empty() ? "" : ",") + std::string(R"({"frame":)") + std::to_string(frame) +
+                   R"(,"x":)" + std::to_string(2 * column) + R"(,"y":)" + std::to_string(2 * digit) + "}";
+    };
+    // Units count up across each ten frames; higher digits hold for `unit` frames.
+    const int span = unit == 1 ? 10 : unit;
+    for (int first = 0; first < frames; first += span) {
+      const int last = std::min(first + span - 1, frames - 1);
+      const int column = unit == 1 ? 0 : first / unit % 10;
+      key(first, column);
+      if (last > first) key(last, unit == 1 ? last - first : column);
+    }
+    shapes += std::string(shapes.empty() ? "" : ",") +
+              R"({"type":"rect","width":2,"height":2,"fill":"#ff0000","keyframes":[)" + keyframes + "]}";
+  }
+  return R"({"format":"vxm","version":1,"width":20,"height":10,"frameRate":)" + rate +
+         R"(,"frameCount":)" + std::to_string(frames) + R"(,"shapes":[)" + shapes + "]}";
+}
+
+// The number a frame of CountingMovie shows, or -1 where a row holds no
+// square on whole pixels.
+int CountShown(const Frame& f) {
+  int number = 0;
+  for (int digit = 4; digit >= 0; --digit) {
+    int column = -1;
+    for (int c = 0; c < 10; ++c) {
+      if (Pixel(f, 20, 2 * c, 2 * digit)[3] == 255 && Pixel(f, 20, 2 * c + 1, 2 * digit + 1)[3] == 255) column = c;
+    }
+    if (column < 0) return -1;
+    number = number * 10 + column;
+  }
+  return number;
+}
+
+// 23.976 and 24000/1001 are one rate: position n shows frame n, hours in.
+TEST_F(Melted, AMovieAt23976InA24000Over1001ProfileShowsFrameNAtPositionN) {
+  const int frames = 10001;
+  const testsupport::TempMovie movie(CountingMovie(frames, "23.976"), "counting");
+  const MeltRun xml = Melt(Quoted(movie.Path()) + " -consumer xml");
+  EXPECT_NE(xml.output.find("<property name=\"meta.media.frame_rate_num\">2997</property>"), std::string::npos);
+  EXPECT_NE(xml.output.find("<property name=\"meta.media.frame_rate_den\">125</property>"), std::string::npos);
+  const std::vector<Frame> shown =
+      RenderRaw(Quoted(movie.Path()), 20, 10, Profile("ntsc_film", 20, 10, 24000, 1001), "real_time=-4");
+  ASSERT_EQ(shown.size(), std::size_t(frames));
+  int wrong = 0, firstWrong = -1;
+  for (int n = 0; n < frames; ++n) {
+    if (CountShown(shown[std::size_t(n)]) == n) continue;
+    if (wrong++ == 0) firstWrong = n;
+  }
+  EXPECT_EQ(wrong, 0) << "first at position " << firstWrong << ", which shows "
+                      << (firstWrong >= 0 ? CountShown(shown[std::size_t(firstWrong)]) : 0);
+}
+
 TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
   struct Case {
     const char* movie;
@@ -235,8 +300,7 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
   }
 }
 
-// A Lottie document plays through the same producer, named by the service
-// since the loader maps only the module's extension to it.
+// A Lottie document plays through the same producer, also when named by the service.
 TEST_F(Melted, PlaysLottieDocumentsThroughTheSameProducer) {
   const std::string nested = kSamples + "/nested.json";  // 400 x 300, 60 frames at 29.97 per second
   std::string output;
@@ -247,6 +311,85 @@ TEST_F(Melted, PlaysLottieDocumentsThroughTheSameProducer) {
   ASSERT_EQ(file.Clip().FrameCount(), 60);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(frames[std::size_t(i)] == reference.At(file, 20 + i)) << "frame " << 20 + i;
   EXPECT_FALSE(frames[0] == frames[4]);  // the animation moves
+}
+
+// The loader dictionary names the producer for Lottie's file names: a plain
+// document, a dotLottie and a Telegram sticker give the module's frames.
+TEST_F(Melted, TakesLottieDotLottieAndTgsFilesByName) {
+  const std::string plain = kSamples + "/bounce.json";  // 1920 x 1080, 50 frames at 25 per second
+  const std::string bounce = testsupport::ReadFile(plain);
+  const testsupport::TempMovie lottie(testsupport::DotLottie(bounce, "bounce"), "anim", ".lottie");
+  const testsupport::TempMovie tgs(testsupport::Gzip(bounce), "anim", ".tgs");
+  const testsupport::TempMovie upper(testsupport::Gzip(bounce), "anim", ".TGS");
+  Reference reference;
+  host::HostFile& file = reference.Open(plain);
+  for (const std::string& movie : {plain, lottie.Path(), tgs.Path(), upper.Path()}) {
+    SCOPED_TRACE(movie);
+    const MeltRun xml = Melt(Quoted(movie) + " -consumer xml");
+    EXPECT_NE(xml.output.find("<property name=\"mlt_service\">vxm</property>"), std::string::npos) << xml.output;
+    EXPECT_NE(xml.output.find("<property name=\"length\">50</property>"), std::string::npos) << xml.output;
+    const std::vector<Frame> frames = RenderRaw(Quoted(movie) + " in=20 out=22", 1920, 1080);
+    ASSERT_EQ(frames.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(frames[std::size_t(i)] == reference.At(file, 20 + i)) << "frame " << 20 + i;
+  }
+}
+
+// An export with its picture in a folder beside it, its dotLottie and its
+// Telegram sticker play through melt as the module draws the export.
+TEST_F(Melted, PlaysAPictureBesideInsideOrEmbeddedAlike) {
+  using testsupport::PictureExport;
+  const PictureExport exported;
+  Reference reference;
+  host::HostFile& file = reference.Open(exported.json);
+  const Frame expected = reference.At(file, 3);
+  for (const auto& known : PictureExport::kKnown) {
+    const std::uint8_t* p = Pixel(expected, PictureExport::kWidth, known.x, known.y);
+    const std::uint32_t argb = std::uint32_t(p[3]) << 24 | (p[3] ? std::uint32_t(p[0]) << 16 | p[1] << 8 | p[2] : 0);
+    EXPECT_TRUE(PictureExport::Near(argb, known.colour)) << std::hex << argb << " at " << std::dec << known.x;
+  }
+  for (const std::string& movie : {exported.json, exported.lottie, exported.tgs}) {
+    SCOPED_TRACE(movie);
+    const std::vector<Frame> frames =
+        RenderRaw(Quoted(movie) + " in=3 out=3", PictureExport::kWidth, PictureExport::kHeight,
+                  Profile("pictures", PictureExport::kWidth, PictureExport::kHeight, 25, 1));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0] == expected);
+  }
+}
+
+// JSON that is no movie goes on to the producers MLT's own dictionary names
+// for it: a dictionary made by the build's tool from one that gives *.json
+// to the colour producer, in a data folder of its own.
+TEST_F(Melted, OtherJsonGoesToMltsOwnProducersNext) {
+  namespace fs = std::filesystem;
+  const fs::path data = TempPath("data");
+  fs::remove_all(data);
+  fs::create_directories(data / "core");
+  for (const auto& entry : fs::directory_iterator(VXM_MLT_DATA)) {
+    if (entry.path().filename() != "core") fs::create_directory_symlink(entry.path(), data / entry.path().filename());
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(VXM_MLT_DATA) / "core")) {
+    if (entry.path().filename() != "loader.dict") fs::create_symlink(entry.path(), data / "core" / entry.path().filename());
+  }
+  const std::string system = TempPath("system.dict");
+  std::ofstream(system) << "*.json=color\n*=avformat\n";
+  const MeltRun made = Melt(Quoted(VXM_MODULE_PATH) + " " + Quoted(system) + " " + Quoted((data / "core/loader.dict").string()),
+                            "KILN_ALERTS_QUIET=1", VXM_MLT_LOADER_DICT);
+  ASSERT_EQ(made.status, 0) << made.output;
+  std::ifstream madeDict(data / "core/loader.dict");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(madeDict, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"*.vxm=vxm", "*.json=vxm,color", "*.lottie=vxm", "*.tgs=vxm", "*=avformat"}));
+
+  const testsupport::TempMovie other("{\"name\":\"not a movie\",\"values\":[1,2,3]}", "other", ".json");
+  const MeltRun refused = Melt(Quoted(other.Path()) + " -consumer xml", "MLT_DATA=" + Quoted(data.string()));
+  EXPECT_EQ(refused.status, 0) << refused.output;
+  EXPECT_NE(refused.output.find("cannot open " + other.Path() + ": result 5"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("<property name=\"mlt_service\">color</property>"), std::string::npos) << refused.output;
+  const MeltRun taken = Melt(Quoted(kSamples + "/bounce.json") + " -consumer xml", "MLT_DATA=" + Quoted(data.string()));
+  EXPECT_NE(taken.output.find("<property name=\"mlt_service\">vxm</property>"), std::string::npos) << taken.output;
+  fs::remove_all(data);
+  std::remove(system.c_str());
 }
 
 // Four times the movie's size: the engine draws at that size, so an edge is

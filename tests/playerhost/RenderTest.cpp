@@ -260,8 +260,11 @@ TEST(DebugSetting, ReadsOnlyTheLowerCaseWords) {
   db.RemoveEntry(key);
   EXPECT_FALSE(GetDebugBool(db, key, false));
   EXPECT_TRUE(GetDebugBool(db, key, true));  // no entry: the default
+  // A value that does not parse as one whole word is false, not the default;
+  // one that merely begins with "true" does not parse.
   for (auto [value, expected] : {std::pair<const char*, bool>{"true", true}, {"false", false}, {"1", false},
-                                 {"TRUE", false}, {"yes", false}, {"", false}}) {
+                                 {"TRUE", false}, {"yes", false}, {"", false}, {"truex", false}, {"true1", false},
+                                 {"true false", false}, {"tru", false}, {" true", true}, {"true \t", true}}) {
     db.SetEntry(key, marrow::AsUTF8(value));
     EXPECT_EQ(GetDebugBool(db, key, true), expected) << value;
   }

@@ -4,11 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "RunVxm.h"
+#include "support/Containers.h"
+#include "support/PictureExport.h"
 #include "support/TempMovie.h"
 
 namespace {
@@ -19,9 +22,9 @@ using vxmtest::RunVxm;
 
 const std::string kOrbit = std::string(VXM_SAMPLES) + "/orbit.vxm";
 
-std::string Movie(int width, int height, int frames, const std::string& shapes) {
+std::string Movie(int width, int height, int frames, const std::string& shapes, const std::string& rate = "10") {
   return R"({"format":"vxm","version":1,"width":)" + std::to_string(width) + R"(,"height":)" + std::to_string(height) +
-         R"(,"frameRate":10,"frameCount":)" + std::to_string(frames) + R"(,"shapes":[)" + shapes + "]}";
+         R"(,"frameRate":)" + rate + R"(,"frameCount":)" + std::to_string(frames) + R"(,"shapes":[)" + shapes + "]}";
 }
 
 std::string Rect(int x, int y, int w, int h, const std::string& fill, double alpha = 1) {
@@ -135,6 +138,29 @@ TEST(VxmRender, FileNamesFollowFolderPatternAndStartNumber) {
   }
 }
 
+// An export with its picture in a folder beside it renders as its dotLottie
+// and its Telegram sticker do, the picture where it belongs.
+TEST(VxmRender, APictureBesideInsideOrEmbeddedRendersAlike) {
+  using testsupport::PictureExport;
+  const PictureExport exported;
+  std::string first;
+  for (const std::string& path : {exported.json, exported.lottie, exported.tgs}) {
+    SCOPED_TRACE(path);
+    const auto run = RunVxm({"render", path, "--frames", "0,9", "--out", "-", "--pix-fmt", "bgra", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t frameBytes = std::size_t(PictureExport::kWidth) * PictureExport::kHeight * 4;
+    ASSERT_EQ(run.out.size(), 2 * frameBytes);
+    for (const auto& known : PictureExport::kKnown) {
+      std::uint32_t pixel = 0;  // straight BGRA read as 0xAARRGGBB
+      std::memcpy(&pixel, run.out.data() + (std::size_t(known.y) * PictureExport::kWidth + std::size_t(known.x)) * 4, 4);
+      if (known.colour == 0) pixel &= 0xFF000000u;  // straight alpha keeps any colour under alpha 0
+      EXPECT_TRUE(PictureExport::Near(pixel, known.colour)) << std::hex << pixel << " at " << std::dec << known.x;
+    }
+    if (first.empty()) first = run.out;
+    EXPECT_TRUE(run.out == first);
+  }
+}
+
 TEST(VxmRender, TimePastTheEndSaysSo) {
   const std::string out = vxmtest::FreshFolder("late");
   const auto run = RunVxm({"render", kOrbit, "--time", "1e8", "--size", "32x24", "--out", out});
@@ -170,6 +196,22 @@ TEST(VxmRender, AnimatedWebpHasTheMoviesFramesAndTiming) {
   EXPECT_NEAR(animation.timestamps.back(), 2000, 24);  // 48 frames at 24 a second
 }
 
+// 240 frames at 23.976 end at ceil(240 000 ÷ 23.976) = 10 011 ms (10 013 at 23.97).
+TEST(VxmRender, WebpTimingFollowsARateOfThreeDecimals) {
+  // A square that moves out of the stage: an animation, not one still frame.
+  const TempMovie movie(Movie(8, 8, 240,
+                              R"({"type":"rect","width":4,"height":4,"fill":"#ff0000","keyframes":[{"frame":0,"x":0},
+                                {"frame":239,"x":-239}]})",
+                              "23.976"));
+  const std::string out = vxmtest::FreshFolder("webp-23976");
+  const auto run = RunVxm({"render", movie.Path(), "--out", out + "/preview.webp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto animation = vxmtest::ReadWebp(out + "/preview.webp");
+  ASSERT_TRUE(animation.ok);
+  ASSERT_FALSE(animation.timestamps.empty());
+  EXPECT_EQ(animation.timestamps.back(), 10011);
+}
+
 TEST(VxmSheet, CellsKeepTheAspectAndCarryLabels) {
   const std::string out = vxmtest::FreshFolder("sheet");
   const auto run = RunVxm({"sheet", kOrbit, "--count", "4", "--columns", "2", "--size", "100x100", "--background",
@@ -200,8 +242,37 @@ TEST(VxmInfo, JsonCarriesTheClip) {
   EXPECT_EQ(facts["still"], false);
   EXPECT_EQ(facts["pixelFormat"], "bgra");
   EXPECT_EQ(facts["format"]["extension"], "vxm");
+  EXPECT_EQ(facts["dialect"], "VXM");
+  EXPECT_EQ(facts["name"], "");
   const auto still = nlohmann::json::parse(RunVxm({"info", "--json", std::string(VXM_SAMPLES) + "/still.vxm"}).out);
   EXPECT_EQ(still["still"], true);
+}
+
+// A rate of three decimals is stated in thousandths and shown with them.
+TEST(VxmInfo, ShowsTheRateWithTheDecimalsTheModuleStates) {
+  const TempMovie movie(Movie(8, 8, 23976, Rect(0, 0, 4, 4, "#ff0000"), "23.976"));
+  const auto text = RunVxm({"info", movie.Path()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("frame rate:  23.976 frames per second"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("duration:    1000.000 s"), std::string::npos) << text.out;
+  const auto facts = nlohmann::json::parse(RunVxm({"info", "--json", movie.Path()}).out);
+  EXPECT_EQ(facts["frameRate"], 23.976);
+  EXPECT_EQ(facts["unitsPerSecond"], 23976);
+  EXPECT_EQ(facts["unitsPerFrame"], 1000);
+  EXPECT_EQ(facts["durationUnits"], 23976000);
+  EXPECT_EQ(facts["duration"], 1000.0);
+}
+
+TEST(VxmInfo, NamesTheDialectAndTheComposition) {
+  const std::string nested = std::string(VXM_SAMPLES) + "/nested.json";
+  const auto facts = nlohmann::json::parse(RunVxm({"info", "--json", nested}).out);
+  EXPECT_EQ(facts["dialect"], "Lottie");
+  EXPECT_EQ(facts["name"], "nested");
+  const auto text = RunVxm({"info", nested});
+  EXPECT_NE(text.out.find("dialect:     Lottie\nname:        nested\n"), std::string::npos) << text.out;
+  const auto orbit = RunVxm({"info", kOrbit});
+  EXPECT_NE(orbit.out.find("dialect:     VXM\n"), std::string::npos) << orbit.out;
+  EXPECT_EQ(orbit.out.find("name:"), std::string::npos) << orbit.out;
 }
 
 TEST(VxmCheck, ReportsTheEnginesDiagnosis) {
@@ -214,6 +285,60 @@ TEST(VxmCheck, ReportsTheEnginesDiagnosis) {
   const auto malformed = RunVxm({"check", std::string(VXM_BAD_MOVIES) + "/malformed.vxm"});
   EXPECT_EQ(malformed.status, 1);
   EXPECT_NE(malformed.out.find("not JSON"), std::string::npos) << malformed.out;
+}
+
+TEST(VxmCheck, SaysWhatTheEngineChangedAndWhatItDoesNotDraw) {
+  TempMovie lottie(R"({"fr":10,"ip":0,"op":10,"w":40.0,"h":30,"layers":[
+      {"ty":5,"nm":"Title","ip":0,"op":10,"st":0,"ks":{}},
+      {"ty":4,"nm":"shapes","bm":2,"ip":0,"op":10,"st":0,"ks":{},"shapes":[]}]})", "check", ".json");
+  const auto run = RunVxm({"check", lottie.Path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "note: /v: no exporter version: read as \"5.0.0\", a current export, as rlottie needs one\n"
+                     "note: /w: 40.0 is read as 40: rlottie reads an integer here\n"
+                     "warning: layer \"Title\", index 0: a text layer is not drawn (at /layers/0)\n"
+                     "warning: layer \"shapes\", index 1: blend mode 2 (screen) is not applied: drawn as normal "
+                     "(at /layers/1/bm)\n" +
+                         lottie.Path() + ": loads with 2 changes by the engine, with 2 warnings\n");
+}
+
+// dotLottie and .tgs files go through the engine like the document inside.
+TEST(VxmContainers, InfoRenderAndCheckReadBothContainers) {
+  const std::string plain = std::string(VXM_SAMPLES) + "/bounce.json";
+  const std::string bounce = testsupport::ReadFile(plain);
+  const TempMovie tgs(testsupport::Gzip(bounce), "bounce", ".tgs");
+  const TempMovie lottie(testsupport::DotLottie(bounce, "bounce"), "bounce", ".lottie");
+  const std::vector<std::string> frames = {"--frames", "0,20,49", "--size", "192x108", "--out", "-", "--pix-fmt", "rgba", "-q"};
+  auto render = [&](const std::string& movie) {
+    std::vector<std::string> args = {"render", movie};
+    args.insert(args.end(), frames.begin(), frames.end());
+    const auto run = RunVxm(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  const std::string expected = render(plain);
+  ASSERT_EQ(expected.size(), std::size_t(192) * 108 * 4 * 3);
+  for (const std::string& movie : {tgs.Path(), lottie.Path()}) {
+    SCOPED_TRACE(movie);
+    const auto info = RunVxm({"info", "--json", movie});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto facts = nlohmann::json::parse(info.out);
+    EXPECT_EQ(facts["width"], 1920);
+    EXPECT_EQ(facts["height"], 1080);
+    EXPECT_EQ(facts["frames"], 50);
+    EXPECT_TRUE(render(movie) == expected);
+    const auto check = RunVxm({"check", movie});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_NE(check.out.find("loads as written"), std::string::npos) << check.out;
+  }
+  const TempMovie escape(testsupport::Zip({testsupport::ZipEntry::Deflated("manifest.json", testsupport::Manifest({"a"})),
+                                           testsupport::ZipEntry::Stored("../a.json", bounce)}),
+                         "escape", ".lottie");
+  const auto check = RunVxm({"check", escape.Path()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("the entry \"../a.json\" leaves the archive"), std::string::npos) << check.out;
+  const auto info = RunVxm({"info", escape.Path()});
+  EXPECT_EQ(info.status, 1);
+  EXPECT_NE(info.err.find("failed: result 5"), std::string::npos) << info.err;
 }
 
 TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {

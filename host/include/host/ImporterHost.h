@@ -59,8 +59,10 @@ struct ClipInfo {
   // arithmetic: ceil(frame × unitsPerFrame × ticksPerSecond ÷ unitsPerSecond).
   // 0 where the base is not usable (no units per second or per frame).
   std::int64_t TimeOfFrame(std::int32_t frame, std::int64_t ticksPerSecond) const;
-  // The frame the reported base shows at host tick `time`:
-  // floor(time × unitsPerSecond ÷ (unitsPerFrame × ticksPerSecond)); 0 where the base is not usable.
+  // The frame the reported base shows at host tick `time`, as the module finds
+  // it: floor(time × unitsPerSecond ÷ (unitsPerFrame × ticksPerSecond) + 1/1000),
+  // so a time up to a thousandth of a frame before a frame's start names that
+  // frame; 0 where the base is not usable.
   std::int32_t FrameAtTime(std::int64_t time, std::int64_t ticksPerSecond) const;
 };
 

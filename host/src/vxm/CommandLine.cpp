@@ -81,13 +81,13 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Invocatio
   app.require_subcommand(1);
   app.footer(std::string("Run vxm COMMAND --help for a command's options.") + kExitCodes);
 
-  auto* info = app.add_subcommand("info", "the format as the module describes it, and the movie's size, frames, "
-                                          "rate and duration");
+  auto* info = app.add_subcommand("info", "the format as the module describes it, the movie's dialect and name, "
+                                          "and its size, frames, rate and duration");
   AddMovie(*info, in);
   info->add_flag("--json", in.json, "the same facts as one JSON object");
   info->footer(kExitCodes);
-  auto* check = app.add_subcommand("check", "the engine's diagnosis of a movie: errors and ignored members, "
-                                            "with line and column");
+  auto* check = app.add_subcommand("check", "the engine's diagnosis of a movie: errors, ignored members and what "
+                                            "it does not draw, with their place, and notes of what it changed");
   AddMovie(*check, in);
   check->footer("\nExit status: 0 the movie loads (warnings allowed), 1 it has an error, 2 a mistake on the "
                 "command line.");

@@ -3,7 +3,8 @@
 namespace vxm {
 
 std::string FormatDiagnostic(const vexel::control::Diagnostic& d) {
-  std::string text = d.severity == vexel::control::Diagnostic::Severity::kError ? "error" : "warning";
+  using Severity = vexel::control::Diagnostic::Severity;
+  std::string text = d.severity == Severity::kError ? "error" : d.severity == Severity::kWarning ? "warning" : "note";
   if (d.line > 0) text += " at " + std::to_string(d.line) + ":" + std::to_string(d.column);
   text += ": ";
   if (!d.where.empty()) text += d.where + ": ";

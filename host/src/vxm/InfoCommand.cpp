@@ -4,10 +4,23 @@
 #include <cstdio>
 #include <string>
 
+#include "vexelplayer/VexelPlayerControl.h"
 #include "vxm/Commands.h"
 #include "vxm/Session.h"
 
 namespace vxm {
+namespace {
+
+// At least the decimals the base states: 24.00, 29.97, 23.976.
+int RateDecimals(const host::ClipInfo& c) {
+  int decimals = 0;
+  std::int32_t perFrame = c.unitsPerFrame;
+  for (; perFrame >= 10 && perFrame % 10 == 0; perFrame /= 10) ++decimals;
+  if (perFrame != 1) return 6;  // not a power of ten: as many as a person reads
+  return decimals < 2 ? 2 : decimals;
+}
+
+}  // namespace
 
 int RunInfo(const Invocation& in) {
   Session s(in.modulePath, in.movie);
@@ -18,10 +31,14 @@ int RunInfo(const Invocation& in) {
   const std::string extension = reinterpret_cast<const char*>(format.extensionList);
   const std::string pixels(reinterpret_cast<const char*>(&pixelFormat), 4);
   const auto& c = s.Clip();
+  // The module's records carry no dialect or name: the engine's checker interface tells them.
+  const vexel::control::MovieIdentity identity = vexel::control::IdentifyMovie(in.movie);
   const double duration = c.unitsPerSecond > 0 ? double(c.durationUnits) / c.unitsPerSecond : 0.0;
   if (in.json) {
     const nlohmann::json facts = {
         {"movie", in.movie},
+        {"dialect", identity.dialect},
+        {"name", identity.name},
         {"format", {{"name", format.longName}, {"shortName", format.shortName}, {"extension", extension}}},
         {"pixelFormat", pixels},
         {"width", c.width},
@@ -38,10 +55,12 @@ int RunInfo(const Invocation& in) {
     return 0;
   }
   std::printf("format:      %s (%s), extension .%s\n", format.longName, format.shortName, extension.c_str());
+  std::printf("dialect:     %s\n", identity.dialect.c_str());
+  if (!identity.name.empty()) std::printf("name:        %s\n", identity.name.c_str());
   std::printf("pixels:      '%s'\n", pixels.c_str());
   std::printf("frame size:  %d x %d\n", c.width, c.height);
   std::printf("frames:      %d%s\n", c.FrameCount(), c.singleFrame ? " (a still)" : "");
-  std::printf("frame rate:  %.2f frames per second\n", c.FrameRate());
+  std::printf("frame rate:  %.*f frames per second\n", RateDecimals(c), c.FrameRate());
   std::printf("duration:    %.3f s\n", duration);
   return 0;
 }

@@ -20,12 +20,19 @@ std::vector<Diagnostic> CheckMovie(const std::string& utf8Path) {
   }
   for (const LoadWarning& w : result.warnings) {
     Diagnostic warning;
-    warning.severity = Diagnostic::Severity::kWarning;
+    warning.severity =
+        w.kind == LoadWarning::Kind::kNote ? Diagnostic::Severity::kNote : Diagnostic::Severity::kWarning;
     warning.where = w.where;
     warning.message = w.message;
     found.push_back(std::move(warning));
   }
   return found;
+}
+
+MovieIdentity IdentifyMovie(const std::string& utf8Path) {
+  Movie movie;
+  if (LoadMovieFile(utf8Path, movie).error != LoadError::kNone) return {};
+  return {movie.lottie ? "Lottie" : "VXM", movie.name};
 }
 
 }  // namespace vexel::control

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "LottieMovie.h"
+
 namespace vexel {
 namespace {
 
@@ -147,6 +149,8 @@ long WrongThreadCalls() {
 }
 
 long LivePlayers() { return gLivePlayers.load(); }
+
+void EnforceLottieBudget(bool enforced) { gLottieBudgetEnforced.store(enforced); }
 
 }  // namespace control
 }  // namespace vexel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace vexel {
@@ -22,7 +23,8 @@ void Place(const std::string& text, std::size_t offset, JsonFailure& failure) {
 template <typename json>
 class LimitedBuilder {
  public:
-  LimitedBuilder(json& document, const JsonLimits& limits) : builder(document, false), limits(limits) {}
+  LimitedBuilder(json& document, const JsonLimits& limits, DuplicateMembers* duplicates)
+      : builder(document, false), limits(limits), duplicates(duplicates) {}
 
   bool null() { return Value() && builder.null(); }
   bool boolean(bool value) { return Value() && builder.boolean(value); }
@@ -40,6 +42,7 @@ class LimitedBuilder {
       failure.message = "an object has more than " + std::to_string(limits.maxMembers) + " members";
       return false;
     }
+    if (duplicates) Named(value);
     return builder.key(value);
   }
   bool end_object() {
@@ -70,6 +73,7 @@ class LimitedBuilder {
 
  private:
   bool Value() {
+    if (duplicates && !members.empty() && members.back() == kArray) ++places[members.size() - 1].elements;
     if (++values <= limits.maxValues) return true;
     failure.kind = JsonFailure::Kind::kTooLarge;
     failure.message = "the movie holds more than " + std::to_string(limits.maxValues) + " JSON values";
@@ -81,22 +85,72 @@ class LimitedBuilder {
   bool Open(std::size_t kind) {
     if (!Value()) return false;
     members.push_back(kind);
+    if (duplicates) Entered();
     if (members.size() <= std::size_t(limits.maxDepth)) return true;
     failure.kind = JsonFailure::Kind::kTooDeep;
     failure.message = "the movie nests deeper than " + std::to_string(limits.maxDepth) + " levels";
     return false;
   }
 
+  // Where each open object or array stands, for the pointers of duplicate
+  // members: an object's keys so far and the last of them, an array's
+  // elements so far. Kept by depth and reused.
+  struct Place {
+    std::unordered_set<std::string> keys;
+    std::string key;
+    std::size_t elements = 0;
+  };
+
+  void Entered() {
+    if (places.size() < members.size()) places.emplace_back();
+    Place& place = places[members.size() - 1];
+    // Clearing costs the table's size: a large one from an earlier object goes.
+    if (place.keys.bucket_count() > 1024) place.keys = {};
+    place.keys.clear();
+    place.key.clear();
+    place.elements = 0;
+  }
+
+  void Named(const std::string& key) {
+    Place& place = places[members.size() - 1];
+    if (!place.keys.insert(key).second && duplicates->count++ < DuplicateMembers::kKept) {
+      std::string pointer;
+      for (std::size_t i = 0; i + 1 < members.size(); ++i) {
+        pointer += "/" + (members[i] == kArray ? std::to_string(places[i].elements - 1) : PointerToken(places[i].key));
+      }
+      duplicates->first.push_back(pointer + "/" + PointerToken(key));
+    }
+    place.key = key;
+  }
+
   nlohmann::detail::json_sax_dom_parser<json> builder;
   const JsonLimits& limits;
+  DuplicateMembers* duplicates;
   std::size_t values = 0;
   std::vector<std::size_t> members;  // one entry per open object or array
+  std::vector<Place> places;         // with duplicates: one per open object or array, and more kept for reuse
 };
 
 }  // namespace
 
+std::string PointerToken(const std::string& key) {
+  std::string token;
+  token.reserve(key.size());
+  for (const char c : key) {
+    if (c == '~') {
+      token += "~0";
+    } else if (c == '/') {
+      token += "~1";
+    } else {
+      token += c;
+    }
+  }
+  return token;
+}
+
 template <typename Json>
-JsonFailure ParseJsonDocument(const std::string& text, Json& document, const JsonLimits& limits) {
+JsonFailure ParseJsonDocument(const std::string& text, Json& document, const JsonLimits& limits,
+                              DuplicateMembers* duplicates) {
   JsonFailure failure;
   if (text.size() > limits.maxBytes) {
     failure.kind = JsonFailure::Kind::kTooLarge;
@@ -113,7 +167,7 @@ JsonFailure ParseJsonDocument(const std::string& text, Json& document, const Jso
     return failure;
   }
   document = Json();
-  LimitedBuilder<Json> builder(document, limits);
+  LimitedBuilder<Json> builder(document, limits, duplicates);
   try {
     if (Json::sax_parse(text, &builder, Json::input_format_t::json, true)) return failure;
   } catch (const std::bad_alloc&) {
@@ -130,7 +184,8 @@ JsonFailure ParseJsonDocument(const std::string& text, Json& document, const Jso
   return failure;
 }
 
-template JsonFailure ParseJsonDocument(const std::string&, nlohmann::json&, const JsonLimits&);
-template JsonFailure ParseJsonDocument(const std::string&, nlohmann::ordered_json&, const JsonLimits&);
+template JsonFailure ParseJsonDocument(const std::string&, nlohmann::json&, const JsonLimits&, DuplicateMembers*);
+template JsonFailure ParseJsonDocument(const std::string&, nlohmann::ordered_json&, const JsonLimits&,
+                                       DuplicateMembers*);
 
 }  // namespace vexel

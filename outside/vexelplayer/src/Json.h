@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,13 +27,29 @@ struct JsonFailure {
   std::int64_t column = 0;
 };
 
-// Parses `text` into `document` (nlohmann::json or nlohmann::ordered_json):
-// exactly one JSON value, with nothing but white space after it. Never
-// throws; on failure `document` is unspecified.
-template <typename Json>
-JsonFailure ParseJsonDocument(const std::string& text, Json& document, const JsonLimits& limits = {});
+// Members named twice in one object: the JSON pointers of the first few,
+// and how many there were.
+struct DuplicateMembers {
+  static constexpr std::size_t kKept = 100;
+  std::vector<std::string> first;
+  std::size_t count = 0;
+};
 
-extern template JsonFailure ParseJsonDocument(const std::string&, nlohmann::json&, const JsonLimits&);
-extern template JsonFailure ParseJsonDocument(const std::string&, nlohmann::ordered_json&, const JsonLimits&);
+// Parses `text` into `document` (nlohmann::json or nlohmann::ordered_json):
+// exactly one JSON value, with nothing but white space after it. A member
+// named twice in one object keeps its last value, as JSON.parse does; with
+// `duplicates`, such members are listed there. Never throws; on failure
+// `document` is unspecified.
+template <typename Json>
+JsonFailure ParseJsonDocument(const std::string& text, Json& document, const JsonLimits& limits = {},
+                              DuplicateMembers* duplicates = nullptr);
+
+extern template JsonFailure ParseJsonDocument(const std::string&, nlohmann::json&, const JsonLimits&,
+                                              DuplicateMembers*);
+extern template JsonFailure ParseJsonDocument(const std::string&, nlohmann::ordered_json&, const JsonLimits&,
+                                              DuplicateMembers*);
+
+// `key` as one reference token of a JSON pointer ("~" and "/" escaped).
+std::string PointerToken(const std::string& key);
 
 }  // namespace vexel

@@ -1,27 +1,30 @@
 #include "LottieMovie.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 #include <rlottie.h>
 
 #include "Json.h"
+#include "LottieAssets.h"
+#include "LottieBudget.h"
+#include "LottieFeatures.h"
+#include "LottieNormalise.h"
+#include "LottieRefusal.h"
 
 namespace vexel {
+
+std::atomic<bool> gLottieBudgetEnforced{true};
+
 namespace {
 
 // rlottie reads some members only after others ("ty" first): keep the
 // document's order.
 using json = nlohmann::ordered_json;
 
-struct Refusal {
-  LoadError error;
-  std::string message;
-  std::string where;  // the value's place in the document, e.g. "/layers/2/ks"
-};
-
-[[noreturn]] void Refuse(LoadError error, const std::string& message) { throw Refusal{error, message, ""}; }
+[[noreturn]] void Refuse(LoadError error, const std::string& message) { RefuseLottie(error, message); }
 
 // Whether `value` is an object of Lottie type `type` ("ty").
 bool TypeIs(const json& value, const char* type) {
@@ -35,6 +38,7 @@ bool TypeIs(const json& value, const char* type) {
 class Validator {
  public:
   void Walk(const json& value, double repeated) {
+    ++values;
     switch (value.type()) {
       case json::value_t::object: WalkObject(value, repeated); break;
       case json::value_t::array:
@@ -71,13 +75,6 @@ class Validator {
     if (const auto layers = object.find("layers"); layers != object.end() && layers->is_array()) {
       layerCount += layers->size();
       if (layerCount > kMaxLottieLayers) Refuse(LoadError::kOutOfRange, "more than 10000 layers");
-    }
-    if (const auto path = object.find("p"); path != object.end() && path->is_string() && object.contains("id")) {
-      // An image asset: only pictures inside the document, never a file the
-      // document names.
-      if (path->get<std::string>().rfind("data:", 0) != 0) {
-        Refuse(LoadError::kMalformed, "an image asset names an outside file; embed it as a data: URI");
-      }
     }
     for (auto member = object.begin(); member != object.end(); ++member) {
       Within([&] { return member.key(); }, [&] { Walk(member.value(), repeated); });
@@ -117,12 +114,16 @@ class Validator {
   static void Within(Name&& name, Walk&& walk) {
     try {
       walk();
-    } catch (Refusal& refusal) {
+    } catch (LottieRefusal& refusal) {
       refusal.where = "/" + name() + refusal.where;
       throw;
     }
   }
 
+ public:
+  std::size_t values = 0;  // every value walked
+
+ private:
   std::size_t layerCount = 0;
 };
 
@@ -150,18 +151,22 @@ std::int32_t StageSide(const json& root, const char* key) {
   return std::int32_t(side);
 }
 
-void Load(json& root, Movie& movie) {
+void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes, const PictureSource& source,
+          Movie& movie, std::vector<LoadWarning>& findings) {
+  NormaliseLottie(root, duplicates, findings);  // first: the header's checks see what rlottie will read
   if (!Required(root, "v").is_string()) Refuse(LoadError::kMalformed, "\"v\" must be a version string");
   if (!Required(root, "layers").is_array()) Refuse(LoadError::kMalformed, "\"layers\" must be an array");
   const std::int32_t width = StageSide(root, "w");
   const std::int32_t height = StageSide(root, "h");
-  if (std::int64_t(width) * height > kMaxStagePixels) {
+  if (std::int64_t(width) * height > kMaxLottieStagePixels) {
     Refuse(LoadError::kOutOfRange, "the stage of " + std::to_string(width) + " x " + std::to_string(height) +
-                                       " pixels is larger than the limit of " + std::to_string(kMaxStagePixels) +
-                                       " pixels (4096 x 4096)");
+                                       " pixels is larger than the limit of " + std::to_string(kMaxLottieStagePixels) +
+                                       " pixels (8192 x 8192)");
   }
-  const double rate = RequiredNumber(root, "fr");
-  if (!(rate > 0 && rate <= kMaxFrameRate)) Refuse(LoadError::kOutOfRange, "\"fr\" must lie above 0 and up to 1000");
+  const double rate = NearestThousandthRate(RequiredNumber(root, "fr"));
+  if (!(rate >= kMinFrameRate && rate <= kMaxFrameRate)) {
+    Refuse(LoadError::kOutOfRange, "\"fr\" must lie between 0.01 and 1000");
+  }
   const double ip = RequiredNumber(root, "ip"), op = RequiredNumber(root, "op");
   if (!(ip < op)) Refuse(LoadError::kOutOfRange, "\"ip\" must come before \"op\"");
   if (std::fabs(ip) > kMaxFrameCount || std::fabs(op) > kMaxFrameCount) {
@@ -172,7 +177,20 @@ void Load(json& root, Movie& movie) {
   if (count < 1 || count > kMaxFrameCount) {
     Refuse(LoadError::kOutOfRange, "\"op\" - \"ip\" makes " + std::to_string(count) + " frames, outside 1 to 10000000");
   }
-  Validator().Walk(root, 1);
+  Validator validator;
+  validator.Walk(root, 1);
+  WarnOfUndrawnFeatures(root, findings);
+  const auto nm = root.find("nm");
+  std::string name = nm != root.end() && nm->is_string() ? nm->get<std::string>() : "";
+  // rlottie reads no file and instantiates no more than the budget allows.
+  const std::vector<LottiePicture> pictures = GuardLottieAssets(root, source, findings);
+  LottieMeasures measures;
+  try {
+    measures = MeasureLottie(root, pictures, textBytes, validator.values);
+  } catch (const LottieRefusal&) {
+    if (gLottieBudgetEnforced.load()) throw;
+    measures.maxRenderPixels = kMaxUnbudgetedRenderPixels;  // rlottie's own defences alone, for their tests
+  }
 
   // rlottie reads the document as validated: one value per key, no comments.
   std::string canonical;
@@ -183,6 +201,7 @@ void Load(json& root, Movie& movie) {
   }
   root = json();
   auto lottie = std::make_shared<LottieMovie>();
+  lottie->maxRenderPixels = measures.maxRenderPixels;
   lottie->animation = rlottie::Animation::loadFromData(std::move(canonical), "", "", false);
   if (!lottie->animation) Refuse(LoadError::kMalformed, "rlottie cannot play this animation");
   std::size_t seenWidth = 0, seenHeight = 0;
@@ -197,6 +216,7 @@ void Load(json& root, Movie& movie) {
   movie.frameRate = rate;
   movie.frameCount = std::int32_t(count);
   movie.lottie = std::move(lottie);
+  movie.name = std::move(name);
 }
 
 }  // namespace
@@ -204,21 +224,24 @@ void Load(json& root, Movie& movie) {
 LottieMovie::LottieMovie() = default;
 LottieMovie::~LottieMovie() = default;
 
-bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result) {
+bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result, const PictureSource& pictures) {
   if (text.find("\"layers\"") == std::string::npos) return false;
   try {
     // Every value costs memory and an ordered object looks its keys up one by
     // one: the parse bounds depth, values and members as it goes.
     json root;
-    const JsonFailure parsed =
-        ParseJsonDocument(text, root, JsonLimits{kMaxFileBytes, kMaxLottieNesting, kMaxLottieValues, kMaxLottieKeys});
+    DuplicateMembers duplicates;
+    const JsonFailure parsed = ParseJsonDocument(
+        text, root, JsonLimits{kMaxFileBytes, kMaxLottieNesting, kMaxLottieValues, kMaxLottieKeys}, &duplicates);
     if (parsed.kind == JsonFailure::Kind::kSyntax) return false;  // not JSON: the VXM reader says why
     if (parsed.kind == JsonFailure::Kind::kTooDeep) Refuse(LoadError::kMalformed, parsed.message);
     if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
     if (!root.is_object() || root.contains("format") || !root.contains("layers")) return false;
-    Load(root, movie);
+    std::vector<LoadWarning> findings;
+    Load(root, duplicates, text.size(), pictures, movie, findings);
     result = {};
-  } catch (const Refusal& refusal) {
+    result.warnings = std::move(findings);
+  } catch (const LottieRefusal& refusal) {
     result = {};
     result.error = refusal.error;
     result.where = refusal.where;

@@ -1,11 +1,13 @@
 #pragma once
 // The engine's second dialect: a Lottie animation, validated here before
 // rlottie parses it, and played by rlottie.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LottieAssets.h"
 #include "Movie.h"
 
 namespace rlottie {
@@ -20,9 +22,15 @@ struct LottieMovie {
   // rlottie numbers frames from ip itself: engine frame n is Lottie frame ip + n.
   std::unique_ptr<rlottie::Animation> animation;
   std::vector<std::uint32_t> scratch;  // rlottie clears what it renders into
-  bool failed = false;                 // rlottie threw while drawing: it is not drawn again
+  // The largest surface rlottie may draw a frame into within the budget
+  // (LottieBudget.h): a zoomed camera draws no larger, and stretches.
+  double maxRenderPixels = 0;
+  bool failed = false;  // rlottie threw while drawing: it is not drawn again
 };
 
+// Lottie stages may be as large as real posters (8192 x 8192): the resource
+// model (LottieBudget.h) bounds what drawing one costs, as it grows with the area.
+inline constexpr std::int64_t kMaxLottieStagePixels = 8192 * 8192;
 inline constexpr int kMaxLottieNesting = 64;
 inline constexpr std::size_t kMaxLottieValues = 4000000;  // every JSON value of the document
 inline constexpr std::size_t kMaxLottieKeys = 128;       // members of one object
@@ -36,7 +44,16 @@ inline constexpr double kMaxStarPoints = 1000;
 // "layers" and no "format"), answering true with the outcome in `result`:
 // stage size, frame rate, frame count (op - ip) and the animation, or why
 // the document is refused. Answers false, touching nothing, for anything
-// else, which is then read as VXM. Never throws.
-bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result);
+// else, which is then read as VXM. Pictures its assets name by file come
+// from `pictures` (none for a document given as data). Never throws.
+bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result,
+                  const PictureSource& pictures = PictureSource::None());
+
+// Whether a document beyond the resource budget is refused (always, but in
+// the tests of rlottie's own defences, which switch it off through the
+// engine's controls). Switched off, such a document is drawn into surfaces of
+// at most this many pixels.
+extern std::atomic<bool> gLottieBudgetEnforced;
+inline constexpr double kMaxUnbudgetedRenderPixels = 4096.0 * 4096.0;
 
 }  // namespace vexel

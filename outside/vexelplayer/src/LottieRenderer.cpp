@@ -31,8 +31,13 @@ struct Scratch {
 Scratch ScratchFor(const Movie& movie, const Camera& c) {
   double w = movie.width * std::hypot(c.m00, c.m01);
   double h = movie.height * std::hypot(c.m10, c.m11);
+  // The document's budget bounds the area too: its mattes and masks keep
+  // surfaces of this size, and drawing takes time in proportion.
+  // The stage's own size always fits: the budget measured it at that size.
+  const double stage = double(movie.width) * double(movie.height);
+  const double pixels = std::min(std::max(kMaxScratchPixels, stage), std::max(movie.lottie->maxRenderPixels, 1.0));
   const double shrink = std::min({1.0, kMaxScratchSide / std::max(w, 1.0), kMaxScratchSide / std::max(h, 1.0),
-                                  std::sqrt(kMaxScratchPixels / std::max(w * h, 1.0))});
+                                  std::sqrt(pixels / std::max(w * h, 1.0))});
   w *= shrink;
   h *= shrink;
   return {int(std::clamp(std::lround(w), 1L, long(kMaxScratchSide))),

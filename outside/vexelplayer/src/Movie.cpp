@@ -9,6 +9,7 @@
 #include "DrawCost.h"
 #include "File.h"
 #include "Json.h"
+#include "LottieContainer.h"
 #include "LottieMovie.h"
 
 namespace vexel {
@@ -240,8 +241,9 @@ void ParseRoot(Reader& reader, const json& root, Movie& movie) {
                                      " pixels (4096 x 4096)");
   }
   movie.frameRate = Number(Member(root, "frameRate"), "frameRate");
-  if (movie.frameRate < 0 || movie.frameRate > kMaxFrameRate) {
-    Fail(LoadError::kOutOfRange, "frameRate must lie between 0 and 1000");
+  const bool noRate = movie.frameRate == 0;
+  if (!noRate && !(movie.frameRate >= kMinFrameRate && movie.frameRate <= kMaxFrameRate)) {
+    Fail(LoadError::kOutOfRange, "frameRate must be 0 or lie between 0.01 and 1000");
   }
   movie.frameCount = Count(Member(root, "frameCount"), "frameCount", 0, kMaxFrameCount);
   if (const auto bg = root.find("background"); bg != root.end()) movie.background = ParseColour(*bg, "background");
@@ -330,7 +332,12 @@ LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
   std::string text;
   LoadResult result = ReadMovieFile(path, kMaxFileBytes, text);
   if (result.error != LoadError::kNone) return result;
-  if (!LoadIfLottie(text, movie, result)) result = ParseMovie(text, movie);
+  LottieContainer file;  // a dotLottie or .tgs file opens to the Lottie document inside it
+  result = OpenLottieContainer(std::move(text), file);
+  if (result.error == LoadError::kNone && !LoadIfLottie(file.document, movie, result, PictureSource::Of(file, path))) {
+    result = ParseMovie(file.document, movie);
+    if (file.kind != LottieContainer::Kind::kPlain) result = NotLottie(file, std::move(result));
+  }
   if (result.error != LoadError::kNone) result.message = path + ": " + result.message;
   return result;
 }

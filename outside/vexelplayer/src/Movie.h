@@ -1,6 +1,7 @@
 #pragma once
 // A loaded VXM movie: stage size, timing, background and shapes with their
 // keyframed placement.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,12 +53,16 @@ struct Movie {
   Colour background;
   std::vector<Shape> shapes;
   std::shared_ptr<LottieMovie> lottie;  // a Lottie document, drawn by rlottie instead of the shapes
+  std::string name;                     // a Lottie composition's "nm"; VXM movies have none
 };
 
 inline constexpr std::int32_t kMaxStageSize = 16384;
-// The target bitmap is the stage's size: this bounds its memory (64 MiB).
+// The target bitmap is the stage's size: this bounds its memory (64 MiB) for
+// VXM movies; Lottie's limit is LottieMovie.h's kMaxLottieStagePixels.
 inline constexpr std::int64_t kMaxStagePixels = 4096 * 4096;
 inline constexpr std::int32_t kMaxFrameCount = 10000000;
+// Rates a host's time base states (0 in a VXM movie names no rate).
+inline constexpr double kMinFrameRate = 0.01;
 inline constexpr double kMaxFrameRate = 1000;
 inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 inline constexpr std::size_t kMaxShapes = 100000;
@@ -74,6 +79,13 @@ inline constexpr double kMinLength = 0.001;  // a radius or scale that is not 0
 inline constexpr double kMaxScale = 100;
 inline constexpr double kMaxRotation = 1000000;  // degrees
 
+// A rate within 1e-5 of a value with three decimals is that value: Lottie
+// exporters write rates in single precision, 23.976 as 23.9759979.
+inline double NearestThousandthRate(double rate) {
+  const double nearest = std::round(rate * 1000) / 1000;
+  return std::fabs(rate - nearest) <= 1e-5 ? nearest : rate;
+}
+
 // Why a movie could not be loaded.
 enum class LoadError : std::int32_t {
   kNone = 0,
@@ -84,10 +96,14 @@ enum class LoadError : std::int32_t {
   kOutOfRange = 14,    // a size, count or rate outside what the engine accepts
 };
 
-// A member the loader ignores (an unknown name, or one of another shape kind).
+// What the loader says of a movie it loads: a warning for what it ignores
+// (a member of an unknown name or of another shape kind, a Lottie feature
+// the engine does not draw), or a note for what it changed in a Lottie
+// document so that it plays as exported.
 struct LoadWarning {
-  std::string where;  // e.g. "shape 3", or empty for the movie itself
+  std::string where;  // e.g. "shape 3" or a JSON pointer, or empty for the movie itself
   std::string message;
+  enum class Kind { kWarning, kNote } kind = Kind::kWarning;
 };
 
 struct LoadResult {

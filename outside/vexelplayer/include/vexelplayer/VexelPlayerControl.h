@@ -61,11 +61,16 @@ VPC_API std::string LastError();
 VPC_API long WrongThreadCalls();
 // Players alive (each in memory from the host's allocate callback).
 VPC_API long LivePlayers();
+// Whether Lottie documents beyond the engine's resource budget are refused
+// (the default). Tests of rlottie's own defences behind it switch it off.
+VPC_API void EnforceLottieBudget(bool enforced);
 
-// One finding of the movie checker.
+// One finding of the movie checker: an error refuses the movie, a warning
+// names what the engine ignores or does not draw, a note what it changed in
+// the document so that it plays as exported.
 struct Diagnostic {
-  enum class Severity { kError, kWarning } severity = Severity::kError;
-  std::int32_t code = 0;    // the load error code (10 to 14) for errors, 0 for warnings
+  enum class Severity { kError, kWarning, kNote } severity = Severity::kError;
+  std::int32_t code = 0;    // the load error code (10 to 14) for errors, 0 for warnings and notes
   std::int64_t line = 0;    // 1-based place in the file's text, 0 where there is none
   std::int64_t column = 0;
   std::string where;        // the part of the movie, e.g. "shape 3", or empty
@@ -73,8 +78,18 @@ struct Diagnostic {
 };
 
 // The loader's diagnosis of the movie file at `utf8Path`, without a player
-// and from any thread: the error that refuses it, if any, and warnings for
-// what the loader ignores. An empty list means the movie loads as written.
+// and from any thread: the error that refuses it, if any, warnings for what
+// the loader ignores and notes for what it changed. An empty list means the
+// movie loads as written.
 VPC_API std::vector<Diagnostic> CheckMovie(const std::string& utf8Path);
+
+// What the engine reads a movie file as, for people: its dialect ("VXM" or
+// "Lottie"; empty when the file does not load) and its name (a Lottie
+// composition's "nm"; empty where there is none).
+struct MovieIdentity {
+  std::string dialect;
+  std::string name;
+};
+VPC_API MovieIdentity IdentifyMovie(const std::string& utf8Path);
 
 }  // namespace vexel::control

@@ -1,0 +1,255 @@
+// The features below are those rlottie's parser (src/lottie/lottieparser.cpp)
+// skips, maps to nothing or parses without drawing: layer types other than 0
+// to 4 become null layers, "bm" is kept but never blended, "ef", "sy", "sid"
+// and "x" are skipped, "mm" and unknown shape items are dropped, mask modes
+// other than a, s, i, f and n become no mask, a mask's "x" is skipped, and a
+// 3-D layer's rotations are flattened into a 2-D matrix.
+#include "LottieFeatures.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "Json.h"
+#include "LottieFindings.h"
+
+namespace vexel {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const json* Find(const json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
+
+// Whether `value` is or may hold an object: points and vertex lists, the
+// bulk of a document, are arrays of numbers or of such arrays.
+bool HoldsObjects(const json& value) {
+  if (value.is_object()) return true;
+  return value.is_array() && !value.empty() && HoldsObjects(value.front());
+}
+
+std::string Quoted(const json& name) { return "\"" + name.get<std::string>() + "\""; }
+
+bool Hidden(const json& object) {
+  const json* hd = Find(object, "hd");
+  return hd && hd->is_boolean() && hd->get<bool>();
+}
+
+// A whole number member, or `otherwise`.
+std::int64_t Whole(const json& object, const char* key, std::int64_t otherwise) {
+  const json* value = Find(object, key);
+  if (!value || !value->is_number()) return otherwise;
+  const double number = value->get<double>();
+  return number == std::trunc(number) && std::fabs(number) < 1e15 ? std::int64_t(number) : otherwise;
+}
+
+const char* BlendModeName(std::int64_t mode) {
+  static const char* const names[] = {"normal",     "multiply",   "screen",     "overlay",    "darken",
+                                      "lighten",    "color dodge", "color burn", "hard light", "soft light",
+                                      "difference", "exclusion",  "hue",        "saturation", "color",
+                                      "luminosity", "add",        "hard mix"};
+  return mode >= 0 && mode < std::int64_t(sizeof names / sizeof names[0]) ? names[mode] : "unknown";
+}
+
+// What rlottie does without a layer of type `ty`, or null for the types it draws.
+const char* UndrawnLayerType(std::int64_t ty) {
+  switch (ty) {
+    case 0: case 1: case 2: case 3: case 4: return nullptr;
+    case 5: return "a text layer is not drawn";
+    case 6: return "an audio layer is not played";
+    case 12: return "an adjustment layer's effects are not applied";
+    case 13: return "a camera layer is not used: no perspective";
+    case 14: return "a light layer is not used";
+    default: return "a layer of this type is not drawn";
+  }
+}
+
+// Shape modifiers and items rlottie drops, or null for those it draws.
+const char* UndrawnItem(const std::string& type) {
+  for (const char* drawn : {"gr", "rc", "el", "sr", "sh", "fl", "st", "gf", "gs", "tr", "tm", "rp"}) {
+    if (type == drawn) return nullptr;
+  }
+  if (type == "mm") return "merge paths are not applied: the paths are drawn unmerged";
+  if (type == "rd") return "rounded corners are not applied";
+  if (type == "op") return "an offset path is not applied";
+  if (type == "pb") return "pucker and bloat is not applied";
+  if (type == "tw") return "twist is not applied";
+  if (type == "zz") return "zig-zag is not applied";
+  return "a shape item of this type is not drawn";
+}
+
+// The findings of one layer, each said once with its count and first place.
+class LayerFindings {
+ public:
+  void Add(std::string what, const std::string& at) {
+    for (Seen& s : seen) {
+      if (s.what == what) {
+        ++s.count;
+        return;
+      }
+    }
+    seen.push_back({std::move(what), at, 1});
+  }
+
+  void Report(const std::string& layer, LottieFindings& warnings) const {
+    for (const Seen& s : seen) {
+      warnings.Add(layer, s.what + (s.count == 1 ? " (at " + s.first + ")"
+                                                 : " (" + std::to_string(s.count) + " places, the first at " +
+                                                       s.first + ")"));
+    }
+  }
+
+ private:
+  struct Seen {
+    std::string what;
+    std::string first;
+    std::size_t count;
+  };
+  std::vector<Seen> seen;
+};
+
+class FeatureWalk {
+ public:
+  explicit FeatureWalk(std::vector<LoadWarning>& list) : warnings(list, LoadWarning::Kind::kWarning, "warnings") {}
+
+  void Run(const json& root) {
+    if (const json* assets = Find(root, "assets"); assets && assets->is_array()) {
+      for (std::size_t i = 0; i < assets->size(); ++i) {
+        const json& asset = (*assets)[i];
+        const json* layers = Find(asset, "layers");
+        if (!layers) continue;
+        const json* id = Find(asset, "id");
+        const std::string name = id ? (id->is_string() ? id->get<std::string>() : id->dump()) : std::to_string(i);
+        Layers(*layers, "/assets/" + std::to_string(i) + "/layers", "precomposition \"" + name + "\", ");
+      }
+    }
+    if (const json* layers = Find(root, "layers")) Layers(*layers, "/layers", "");
+    warnings.Close();
+  }
+
+ private:
+  void Layers(const json& layers, const std::string& at, const std::string& owner) {
+    if (!layers.is_array()) return;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const json& layer = layers[i];
+      if (!layer.is_object() || Hidden(layer)) continue;
+      const json* nm = Find(layer, "nm");
+      const std::string label = owner + "layer " + (nm && nm->is_string() ? Quoted(*nm) + ", " : "") + "index " +
+                                std::to_string(i);
+      LayerFindings found;
+      std::string place = at + "/" + std::to_string(i);
+      Layer(layer, place, found);
+      found.Report(label, warnings);
+    }
+  }
+
+  void Layer(const json& layer, std::string& at, LayerFindings& found) {
+    if (const char* what = UndrawnLayerType(Whole(layer, "ty", 0))) found.Add(what, at);
+    if (Whole(layer, "ddd", 0) == 1) found.Add("a 3-D layer is drawn flat: no perspective and no depth order", at);
+    BlendMode(layer, at, found);
+    if (const json* effects = Find(layer, "ef"); effects && effects->is_array()) {
+      std::string names;
+      std::size_t enabled = 0;
+      for (const json& effect : *effects) {
+        if (Whole(effect, "en", 1) == 0) continue;
+        const json* nm = Find(effect, "nm");
+        if (++enabled <= 3) names += (names.empty() ? " " : ", ") + (nm && nm->is_string() ? Quoted(*nm) : "unnamed");
+      }
+      if (enabled > 3) names += ", ...";
+      if (enabled > 0) found.Add("effects are not applied:" + names, at + "/ef");
+    }
+    if (const json* styles = Find(layer, "sy"); styles && styles->is_array() && !styles->empty()) {
+      found.Add("layer styles are not applied", at + "/sy");
+    }
+    if (const json* masks = Find(layer, "masksProperties"); masks && masks->is_array()) {
+      for (std::size_t i = 0; i < masks->size(); ++i) {
+        Mask((*masks)[i], at + "/masksProperties/" + std::to_string(i), found);
+      }
+    }
+    Walk(layer, at, found);
+  }
+
+  static void BlendMode(const json& object, const std::string& at, LayerFindings& found) {
+    const std::int64_t mode = Whole(object, "bm", 0);
+    if (mode == 0) return;
+    found.Add("blend mode " + std::to_string(mode) + " (" + BlendModeName(mode) + ") is not applied: drawn as normal",
+              at + "/bm");
+  }
+
+  static void Mask(const json& mask, const std::string& at, LayerFindings& found) {
+    const json* mode = Find(mask, "mode");
+    if (mode && mode->is_string()) {
+      const std::string& m = mode->get_ref<const std::string&>();
+      if (m != "a" && m != "s" && m != "i" && m != "f" && m != "n") {
+        found.Add("mask mode \"" + m + "\" is not applied: the mask is ignored", at + "/mode");
+      }
+    }
+    if (const json* expansion = Find(mask, "x"); expansion && expansion->is_object()) {
+      const json* k = Find(*expansion, "k");
+      if (Whole(*expansion, "a", 0) == 1 || (k && k->is_number() && k->get<double>() != 0)) {
+        found.Add("mask expansion is not applied", at + "/x");
+      }
+    }
+  }
+
+  // Expressions and slots anywhere in the layer, and shape items in its
+  // "shapes" and its groups' "it". Effects (said above) and text data, which
+  // rlottie never reads, are not entered.
+  void Walk(const json& value, std::string& at, LayerFindings& found) {
+    if (value.is_array()) {
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (HoldsObjects(value[i])) Enter(value[i], std::to_string(i), at, found);
+      }
+      return;
+    }
+    if (!value.is_object()) return;
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      const std::string& key = member.key();
+      if (member->is_string() && key == "x") {
+        found.Add("an expression is not run: the property keeps its value in the document", at);
+      } else if (member->is_string() && key == "sid") {
+        found.Add("a slot (\"sid\") is not filled: the property keeps its value in the document", at);
+      }
+      if (!HoldsObjects(*member) || key == "ef" || key == "t" || key == "sy") continue;
+      if ((key == "shapes" || key == "it") && member->is_array()) {
+        const std::size_t mark = at.size();
+        at += "/" + key;
+        for (std::size_t i = 0; i < member->size(); ++i) Item((*member)[i], std::to_string(i), at, found);
+        at.resize(mark);
+        continue;
+      }
+      Enter(member.value(), PointerToken(key), at, found);
+    }
+  }
+
+  void Item(const json& item, const std::string& token, std::string& at, LayerFindings& found) {
+    if (!item.is_object() || Hidden(item)) return;
+    const std::size_t mark = at.size();
+    at += "/" + token;
+    const json* ty = Find(item, "ty");
+    if (ty && ty->is_string()) {
+      if (const char* what = UndrawnItem(ty->get<std::string>())) found.Add(what, at);
+    }
+    BlendMode(item, at, found);
+    Walk(item, at, found);
+    at.resize(mark);
+  }
+
+  void Enter(const json& value, const std::string& token, std::string& at, LayerFindings& found) {
+    const std::size_t mark = at.size();
+    at += "/" + token;
+    Walk(value, at, found);
+    at.resize(mark);
+  }
+
+  LottieFindings warnings;
+};
+
+}  // namespace
+
+void WarnOfUndrawnFeatures(const json& root, std::vector<LoadWarning>& warnings) { FeatureWalk(warnings).Run(root); }
+
+}  // namespace vexel

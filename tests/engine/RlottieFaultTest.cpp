@@ -1,0 +1,416 @@
+// rlottie's drawing faults that the patches in outside/vexelplayer/rlottie-patches/ mend, one test for each patch
+// (named for it), through the engine. The expected pixels are worked out from what the documents mean (as
+// lottie-web draws them), not from what rlottie drew.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "EngineHarness.h"
+#include "support/TempMovie.h"
+
+namespace {
+
+using engine_test::Picture;
+using testsupport::TempMovie;
+
+// Lottie documents at 10 frames a second, from frame 0, built from a few parts.
+std::string Doc(int w, int h, const std::string& layers, int op = 10, const std::string& assets = "") {
+  return R"({"v":"5.7.0","fr":10,"ip":0,"op":)" + std::to_string(op) + R"(,"w":)" + std::to_string(w) + R"(,"h":)" +
+         std::to_string(h) + assets + R"(,"layers":[)" + layers + "]}";
+}
+
+// A transform at `p` (no anchor, scale 100 %, opacity 100 %), with `more` members.
+std::string Transform(const std::string& p, const std::string& more = "") {
+  return R"({"a":{"a":0,"k":[0,0]},"p":{"a":0,"k":)" + p + R"(},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":100})" + more +
+         "}";
+}
+
+std::string Fill(const char* rgba) {
+  return std::string(R"({"ty":"fl","c":{"a":0,"k":)") + rgba + R"(},"o":{"a":0,"k":100},"r":1})";
+}
+const std::string kRedFill = Fill("[1,0,0,1]");
+const std::string kGroupTransform = R"({"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},)"
+                                    R"("s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"o":{"a":0,"k":100}})";
+
+// A shape layer of one group holding `items`; `head` and `tail` add layer members before "ind" and after "ks".
+std::string ShapeLayer(const std::string& ks, const std::string& items, const std::string& head = R"("ddd":0,)",
+                       int ind = 1, const std::string& tail = "") {
+  return "{" + head + R"("ind":)" + std::to_string(ind) + R"(,"ty":4,"nm":"layer )" + std::to_string(ind) +
+         R"(","ip":0,"op":1000,"st":0,"sr":1,"ks":)" + ks + tail + R"(,"shapes":[{"ty":"gr","it":[)" + items + "," +
+         kGroupTransform + "]}]}";
+}
+
+std::string Rect(double cx, double cy, double w, double h) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                R"({"ty":"rc","d":1,"s":{"a":0,"k":[%g,%g]},"p":{"a":0,"k":[%g,%g]},"r":{"a":0,"k":0}})", w, h, cx, cy);
+  return text;
+}
+
+// A linear keyframed value from `from` at frame 0 to `to` at frame `until`.
+std::string Linear(const std::string& from, const std::string& to, int until) {
+  return R"({"a":1,"k":[{"t":0,"s":)" + from + R"(,"e":)" + to +
+         R"(,"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":)" + std::to_string(until) + R"(,"s":)" + to + "}]}";
+}
+
+struct Point {
+  int x, y;
+  bool covered;  // opaque there, or else transparent
+};
+
+class RlottieFault : public engine_test::Engine {
+ protected:
+  // Frame `frame` of `doc` as the engine draws it at the stage's size.
+  Picture Frame(const std::string& doc, int frame = 0) {
+    if (player.handle) VPW_Destroy(&player);
+    TempMovie movie(doc, "fault", ".json");
+    Picture* b = nullptr;
+    Open(movie.Path(), &b);
+    if (!b) return Picture(1, 1);
+    EXPECT_EQ(VPW_GotoFrame(&player, frame), 0);
+    EXPECT_EQ(Draw(*b), 0);
+    return *b;
+  }
+  // The points of `points` whose coverage is not as they say, listed for the failure message.
+  static std::string Wrong(const Picture& b, const std::vector<Point>& points) {
+    std::string wrong;
+    for (const Point& p : points) {
+      const unsigned alpha = b.At(p.x, p.y) >> 24;
+      if (p.covered ? alpha < 250 : alpha > 5) {
+        wrong += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ") alpha " + std::to_string(alpha) + "; ";
+      }
+    }
+    return wrong;
+  }
+};
+
+// The channel `shift` (16 red, 8 green, 0 blue, 24 alpha) of a pixel.
+int Channel(std::uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFF); }
+
+TEST_F(RlottieFault, GradientRestartsEvery2048Pixels) {
+  // A linear gradient from black at x 0 to white at x 4096 across the whole row.
+  const std::string gradient =
+      R"({"ty":"gf","o":{"a":0,"k":100},"r":1,"s":{"a":0,"k":[0,0]},"e":{"a":0,"k":[4096,0]},"t":1,)"
+      R"("g":{"p":2,"k":{"a":0,"k":[0,0,0,0,1,1,1,1]}}})";
+  const Picture b = Frame(Doc(4096, 4, ShapeLayer(Transform("[0,0]"), Rect(2048, 2, 4096, 4) + "," + gradient)));
+  ASSERT_EQ(b.width, 4096);
+  for (int x : {100, 1000, 2047, 2048, 2100, 3000, 4000}) {
+    // rlottie's colour table runs about 3 levels behind the exact value.
+    EXPECT_NEAR(Channel(b.At(x, 1), 16), 255.0 * (x + 0.5) / 4096, 5) << x;
+  }
+  // Rising everywhere, a level or two at a step.
+  for (int x = 1; x < b.width; ++x) {
+    const int step = Channel(b.At(x, 1), 16) - Channel(b.At(x - 1, 1), 16);
+    ASSERT_TRUE(step >= 0 && step <= 2) << "from x " << x - 1 << " to " << x << ": " << step;
+  }
+}
+
+TEST_F(RlottieFault, GradientRestartsEvery2048PixelsInBounceAt4K) {
+  // samples/bounce.json's background is a full-frame radial gradient: rendered at 3840 x 2160, column 2048 must
+  // continue column 2047 as its neighbours continue each other.
+  Picture* first = nullptr;
+  Open(std::string(VXM_SAMPLES) + "/bounce.json", &first);
+  ASSERT_NE(first, nullptr);
+  Picture big = testsupport::EngineBitmap(3840, 2160);
+  Attach(big);
+  const VPMatrix doubled{int(2 * 4 / 20.0 * 65536), 0, 0, int(2 * 4 / 20.0 * 65536), 0, 0};
+  ASSERT_EQ(VPW_SetCamera(&player, &doubled), 0);
+  ASSERT_EQ(VPW_GotoFrame(&player, 0), 0);
+  ASSERT_EQ(Draw(big), 0);
+  int seams = 0;
+  for (int y = 0; y < big.height; y += 4) {
+    auto step = [&](int x) {
+      int most = 0;
+      for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(Channel(big.At(x, y), shift) - Channel(big.At(x - 1, y), shift)));
+      return most;
+    };
+    // A jump between two smooth stretches (a shape's edge has a soft side).
+    seams += step(2048) > 4 && step(2047) <= 2 && step(2049) <= 2;
+  }
+  EXPECT_EQ(seams, 0) << "rows with a seam at x 2048, of " << big.height / 4;
+}
+
+// A star or polygon of outer radius 100 (inner 30) at (200,200) on a 400 x 400 stage.
+std::string Polystar(int type, int points, double rotation) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                R"({"ty":"sr","sy":%d,"d":1,"pt":{"a":0,"k":%d},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":%g},)"
+                R"("ir":{"a":0,"k":30},"is":{"a":0,"k":0},"or":{"a":0,"k":100},"os":{"a":0,"k":0}})",
+                type, points, rotation);
+  return Doc(400, 400, ShapeLayer(Transform("[200,200]"), std::string(text) + "," + kRedFill));
+}
+
+// The pixel at `distance` from the centre (200,200) in the direction `degrees` clockwise from straight up.
+Point Polar(double degrees, double distance, bool covered) {
+  const double t = degrees * 3.14159265358979 / 180;
+  return {int(std::floor(200 + distance * std::sin(t))), int(std::floor(200 - distance * std::cos(t))), covered};
+}
+
+TEST_F(RlottieFault, PolystarRotatedTwice) {
+  // With a point straight up at rotation 0, rotation 30 turns the points clockwise by 30 degrees, once.
+  struct Case {
+    const char* what;
+    int type, points;
+    std::vector<Point> at;
+  } cases[] = {
+      {"4-point star", 1, 4, {Polar(30, 70, true), Polar(120, 70, true), Polar(60, 70, false), Polar(150, 70, false)}},
+      {"triangle", 2, 3, {Polar(270, 80, true), Polar(30, 80, true), Polar(180, 80, false), Polar(90, 80, false)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(Polystar(c.type, c.points, 30)), c.at), "") << c.what;
+}
+
+TEST_F(RlottieFault, PolygonStartsOffVertical) {
+  // A triangle at rotation 0 has a point straight up: its top is mirror-symmetric about x = 200.
+  const Picture b = Frame(Polystar(2, 3, 0));
+  double sum = 0, moment = 0;
+  for (int y = 95; y < 140; ++y) {
+    for (int x = 100; x < 300; ++x) {
+      const double alpha = b.At(x, y) >> 24;
+      sum += alpha;
+      moment += alpha * (x + 0.5);
+    }
+  }
+  ASSERT_GT(sum, 0);
+  EXPECT_NEAR(moment / sum, 200, 0.2);
+}
+
+TEST_F(RlottieFault, LayerWithoutDddTakenAs3d) {
+  // A 200 x 40 bar at (200,200) turned by 90 degrees stands upright: a 2-D layer by "r", a 3-D one by "rz".
+  const std::vector<Point> upright = {{200, 130, true}, {200, 270, true}, {270, 200, false}, {130, 200, false}};
+  const std::string bar = Rect(0, 0, 200, 40) + "," + kRedFill;
+  const std::string r90 = Transform("[200,200]", R"(,"r":{"a":0,"k":90})");
+  const std::string rz90 = Transform("[200,200]", R"(,"rx":{"a":0,"k":0},"ry":{"a":0,"k":0},"rz":{"a":0,"k":90},)"
+                                                  R"("or":{"a":0,"k":[0,0,0]})");
+  struct Case {
+    const char* what;
+    std::string layer;
+  } cases[] = {
+      {"no ddd", ShapeLayer(r90, bar, "")},
+      {"ddd 0 after ks", ShapeLayer(r90, bar, "", 1, R"(,"ddd":0)")},
+      {"ddd 0", ShapeLayer(r90, bar)},
+      {"ddd 1", ShapeLayer(rz90, bar, R"("ddd":1,)")},
+      {"ddd 1 after ks", ShapeLayer(rz90, bar, "", 1, R"(,"ddd":1)")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(Doc(400, 400, c.layer)), upright), "") << c.what;
+}
+
+TEST_F(RlottieFault, SkewIgnored) {
+  // Skew 45 along the axis 0 moves x by -y: a 100 x 100 square centred at (150,100) becomes the parallelogram
+  // (150,50) (250,50) (150,150) (50,150). Skew 30 along the axis 90 moves y by tan 30 x instead: the square
+  // (0,0)-(100,100) anchored at (50,50) and put at (100,100) spans x 50 to 150, y from 21.1 + 0.577 (x - 50) to
+  // 121.1 + 0.577 (x - 50).
+  const std::string square = Rect(0, 0, 100, 100) + "," + kRedFill;
+  const std::vector<Point> leaning = {{220, 60, true}, {80, 140, true},   {150, 100, true}, {240, 55, true},
+                                      {62, 145, true}, {190, 140, false}, {105, 60, false}};
+  const std::string skewed = R"(,"sk":{"a":0,"k":45},"sa":{"a":0,"k":0})";
+  const std::string group = R"({"ty":"gr","it":[)" + square +
+                            R"(,{"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},)"
+                            R"("s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"o":{"a":0,"k":100})" +
+                            skewed + "}]}";
+  // From 0 at frame 0 to 45 at frame 10.
+  const std::string keyframed =
+      Transform("[150,100]", R"(,"sk":)" + Linear("[0]", "[45]", 10) + R"(,"sa":{"a":0,"k":0})");
+  struct Case {
+    const char* what;
+    std::string doc;
+    int frame;
+    std::vector<Point> at;
+  } cases[] = {
+      {"layer, axis 0", Doc(300, 200, ShapeLayer(Transform("[150,100]", skewed), square)), 0, leaning},
+      {"group, axis 0", Doc(300, 200, ShapeLayer(Transform("[150,100]"), group)), 0, leaning},
+      {"keyframed, at 45", Doc(300, 200, ShapeLayer(keyframed, square), 11), 10, leaning},
+      {"keyframed, at 0",
+       Doc(300, 200, ShapeLayer(keyframed, square), 11),
+       0,
+       {{105, 60, true}, {190, 140, true}, {220, 60, false}, {80, 140, false}}},
+      {"layer, axis 90",
+       Doc(200, 200,
+           ShapeLayer(R"({"a":{"a":0,"k":[50,50]},"p":{"a":0,"k":[100,100]},"s":{"a":0,"k":[100,100]},)"
+                      R"("o":{"a":0,"k":100},"sk":{"a":0,"k":30},"sa":{"a":0,"k":90}})",
+                      Rect(50, 50, 100, 100) + "," + kRedFill)),
+       0,
+       {{140, 165, true}, {60, 35, true}, {140, 60, false}, {60, 140, false}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(c.doc, c.frame), c.at), "") << c.what;
+}
+
+TEST_F(RlottieFault, DashArrayWithoutOffsetMisread) {
+  // A 400-pixel line along y = 50, 10 wide with butt caps, dashed by the named entries.
+  auto line = [](const std::vector<std::pair<const char*, int>>& entries) {
+    std::string dashes;
+    for (const auto& [name, value] : entries) {
+      dashes += std::string(dashes.empty() ? "" : ",") + R"({"n":")" + name + R"(","nm":")" + name +
+                R"(","v":{"a":0,"k":)" + std::to_string(value) + "}}";
+    }
+    const std::string path =
+        R"({"ty":"sh","ks":{"a":0,"k":{"i":[[0,0],[0,0]],"o":[[0,0],[0,0]],"v":[[0,50],[400,50]],"c":false}}})";
+    const std::string stroke = R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":10},)"
+                               R"("lc":1,"lj":1,"ml":4,"d":[)" +
+                               dashes + "]}";
+    return Doc(400, 100, ShapeLayer(Transform("[0,0]"), path + "," + stroke));
+  };
+  struct Case {
+    const char* what;
+    std::string doc;
+    std::vector<Point> at;
+  } cases[] = {
+      {"[d 40]: dash 40, gap 40",
+       line({{"d", 40}}),
+       {{20, 50, true}, {60, 50, false}, {100, 50, true}, {140, 50, false}, {380, 50, false}}},
+      {"[d 40, g 20]",
+       line({{"d", 40}, {"g", 20}}),
+       {{5, 50, true}, {30, 50, true}, {50, 50, false}, {70, 50, true}, {110, 50, false}}},
+      {"[d 40, o 10]: started 10 in",
+       line({{"d", 40}, {"o", 10}}),
+       {{5, 50, true}, {35, 50, false}, {65, 50, false}, {75, 50, true}}},
+      {"[d 40, g 20, o 0]",
+       line({{"d", 40}, {"g", 20}, {"o", 0}}),
+       {{30, 50, true}, {50, 50, false}, {70, 50, true}, {110, 50, false}}},
+      {"[o 10, d 40, g 20]", line({{"o", 10}, {"d", 40}, {"g", 20}}), {{5, 50, true}, {35, 50, false}, {55, 50, true}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(c.doc), c.at), "") << c.what;
+}
+
+TEST_F(RlottieFault, TimeRemapIgnoredOrClamped) {
+  // The precomposition "c" moves a 100-pixel bar's left edge to x = its own frame, over 100 frames; the main
+  // composition lasts 20 frames. "tm" gives the precomposition's time in seconds at 10 frames a second.
+  const std::string bar = ShapeLayer(R"({"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":100},"p":)" +
+                                         Linear("[0,0]", "[100,0]", 100) + "}",
+                                     Rect(50, 50, 100, 100) + "," + kRedFill);
+  const std::string assets = R"(,"assets":[{"id":"c","layers":[)" + bar + "]}]";
+  auto remapped = [&](const std::string& tm, const char* stretch = "1") {
+    return Doc(300, 100,
+               R"({"ddd":0,"ind":1,"ty":0,"refId":"c","w":300,"h":100,"ip":0,"op":20,"st":0,"sr":)" +
+                   std::string(stretch) + R"(,"ks":)" + Transform("[0,0]") + R"(,"tm":)" + tm + "}",
+               20, assets);
+  };
+  struct Case {
+    const char* what;
+    std::string doc;
+    int frame, edge;
+  } cases[] = {
+      {"0 to 1.9 s over frames 0 to 19, at 7", remapped(Linear("[0]", "[1.9]", 19)), 7, 7},
+      {"0 to 1.9 s over frames 0 to 19, at 13", remapped(Linear("[0]", "[1.9]", 19)), 13, 13},
+      {"constant 5 s, at 0", remapped(R"({"a":0,"k":5})"), 0, 50},
+      {"constant 5 s, at 10", remapped(R"({"a":0,"k":5})"), 10, 50},
+      {"constant 5 s on a layer stretched twice", remapped(R"({"a":0,"k":5})", "2"), 4, 50},
+      {"0 to 8 s over frames 0 to 10, past the main composition's end", remapped(Linear("[0]", "[8]", 10)), 5, 40},
+  };
+  for (const Case& c : cases) {
+    const Picture b = Frame(c.doc, c.frame);
+    int edge = 0;  // the first column of row 50 more than half covered
+    while (edge < b.width && (b.At(edge, 50) >> 24) < 128) ++edge;
+    EXPECT_EQ(edge, c.edge) << c.what;
+  }
+}
+
+TEST_F(RlottieFault, LengthsApproximatedUpTo7Percent) {
+  // A circle of radius 70 from 12 o'clock clockwise, dashed 20 on, 20 off: dashes over arc lengths 0 to 20, 40 to
+  // 60, ... 400 to 420, then a gap to the end at 439.8.
+  const std::string circle =
+      R"({"ty":"el","d":1,"s":{"a":0,"k":[140,140]},"p":{"a":0,"k":[0,0]}},)"
+      R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":8},"lc":1,"lj":1,"ml":4,)"
+      R"("d":[{"n":"d","nm":"dash","v":{"a":0,"k":20}},{"n":"o","nm":"offset","v":{"a":0,"k":0}}]})";
+  auto along = [](double arc, bool covered) {
+    return Point{int(std::floor(100 + 70 * std::sin(arc / 70))), int(std::floor(100 - 70 * std::cos(arc / 70))),
+                 covered};
+  };
+  EXPECT_EQ(Wrong(Frame(Doc(200, 200, ShapeLayer(Transform("[100,100]"), circle))),
+                  {along(10, true), along(30, false), along(210, true), along(230, false), along(410, true),
+                   along(430, false)}),
+            "");
+
+  // A radial gradient from red at (100,100) to black at radius 80, its end point 22.5 degrees below the x axis
+  // (where the approximate length was 6.7 % long).
+  const double end = 22.5 * 3.14159265358979 / 180;
+  char gradient[400];
+  std::snprintf(gradient, sizeof gradient,
+                R"({"ty":"gf","o":{"a":0,"k":100},"r":1,"s":{"a":0,"k":[100,100]},"e":{"a":0,"k":[%.4f,%.4f]},)"
+                R"("t":2,"h":{"a":0,"k":0},"a":{"a":0,"k":0},"g":{"p":2,"k":{"a":0,"k":[0,1,0,0,1,0,0,0]}}})",
+                100 + 80 * std::cos(end), 100 + 80 * std::sin(end));
+  const Picture b = Frame(Doc(200, 200, ShapeLayer(Transform("[0,0]"), Rect(100, 100, 200, 200) + "," + gradient)));
+  for (int d : {40, 60, 70}) {
+    // rlottie's colour table runs about 3 levels behind the exact value.
+    EXPECT_NEAR(Channel(b.At(100 + d, 100), 16), 255 * (1 - std::hypot(d + 0.5, 0.5) / 80), 5) << d;
+  }
+}
+
+// Layers covering (cx, cy, w, h) in one colour; `head` adds members before "ind".
+std::string Solid(int ind, double cx, double cy, double w, double h, const char* rgba, const std::string& head) {
+  return ShapeLayer(Transform("[0,0]"), Rect(cx, cy, w, h) + "," + Fill(rgba), R"("ddd":0,)" + head, ind);
+}
+
+// Whether each pixel is within 5 of the colour given in each channel.
+std::string WrongColours(const Picture& b, const std::vector<std::array<std::uint32_t, 3>>& want) {
+  std::string wrong;
+  for (const auto& [x, y, colour] : want) {
+    bool near = true;
+    for (int shift : {0, 8, 16, 24}) near = near && std::abs(Channel(b.At(x, y), shift) - Channel(colour, shift)) <= 5;
+    if (!near) {
+      char text[64];
+      std::snprintf(text, sizeof text, "(%u,%u) %08x; ", x, y, b.At(x, y));
+      wrong += text;
+    }
+  }
+  return wrong;
+}
+
+constexpr std::uint32_t kRedPixel = 0xFFFF0000, kBluePixel = 0xFF0000FF;
+
+TEST_F(RlottieFault, MattedLayerOfOneShapeNotDrawn) {
+  // A red layer over the top half, matted by the layer above it, which covers the left half: red top left only.
+  const std::string matte = Solid(1, 50, 50, 100, 100, "[1,1,1,1]", R"("td":1,)");
+  for (const char* type : {"1", "3"}) {  // alpha and luma mattes: the matte is opaque white
+    const std::string red = Solid(2, 100, 25, 200, 50, "[1,0,0,1]", std::string(R"("tt":)") + type + ",");
+    EXPECT_EQ(WrongColours(Frame(Doc(200, 100, matte + "," + red)),
+                           {{50, 25, kRedPixel}, {150, 25, 0}, {50, 75, 0}, {150, 75, 0}}),
+              "")
+        << "tt " << type;
+  }
+}
+
+TEST_F(RlottieFault, MatteNamedByTpIgnored) {
+  // The matte layer 1 ("td" 1) covers the left half and is drawn only as a matte.
+  const std::string matte = Solid(1, 50, 50, 100, 100, "[1,1,1,1]", R"("td":1,)");
+  struct Case {
+    const char* what;
+    std::string layers;
+    std::vector<std::array<std::uint32_t, 3>> want;
+  } cases[] = {
+      {"a blue layer between the matte and the red layer it mattes",
+       matte + "," + Solid(2, 100, 75, 200, 50, "[0,0,1,1]", "") + "," +
+           Solid(3, 100, 50, 200, 100, "[1,0,0,1]", R"("tt":1,"tp":1,)"),
+       {{50, 25, kRedPixel}, {150, 25, 0}, {50, 75, kBluePixel}, {150, 75, kBluePixel}}},
+      {"one matte for two layers",
+       matte + "," + Solid(2, 100, 75, 200, 50, "[0,0,1,1]", R"("tt":1,"tp":1,)") + "," +
+           Solid(3, 100, 25, 200, 50, "[1,0,0,1]", R"("tt":1,"tp":1,)"),
+       {{50, 25, kRedPixel}, {150, 25, 0}, {50, 75, kBluePixel}, {150, 75, 0}}},
+      {"without tp, the layer above",
+       matte + "," + Solid(2, 100, 50, 200, 100, "[1,0,0,1]", R"("tt":1,)"),
+       {{50, 25, kRedPixel}, {150, 25, 0}, {50, 75, kRedPixel}, {150, 75, 0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrongColours(Frame(Doc(200, 100, c.layers)), c.want), "") << c.what;
+}
+
+// A red beyond 1 (an exporter's 1.08, or an easing's overshoot) is red: it wrapped to 19, near black.
+TEST_F(RlottieFault, ColourBeyondOneWraps) {
+  const std::string layer = ShapeLayer(Transform("[0,0]"), Rect(100, 50, 40, 40) + "," + Fill("[1.08,0,-0.2,1]"));
+  EXPECT_EQ(WrongColours(Frame(Doc(200, 100, layer)), {{100, 50, kRedPixel}, {10, 10, 0}}), "");
+}
+
+// A gradient stroke trimmed to nothing, found by the fuzzer: an opacity a little over 1 made an alpha of 257,
+// shifted into the sign (the asan preset's UBSan stops on it). Drawn as the fuzzer draws: first, middle, last.
+TEST_F(RlottieFault, OpacityBeyondOneOverflows) {
+  std::FILE* f = std::fopen(VXM_BAD_MOVIES "/../lottie-opacity-beyond-one.json", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string doc;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) doc.append(chunk, n);
+  std::fclose(f);
+  for (int frame : {0, 60, 119}) EXPECT_EQ(Frame(doc, frame).width, 150) << frame;
+}
+
+}  // namespace
