@@ -73,6 +73,17 @@ std::string Cubic(const double (&p)[8]) {
          R"(]],"o":[[)" + Number(p[2] - p[0]) + "," + Number(p[3] - p[1]) + R"(],[0,0]]}}})";
 }
 
+// A red square under a mask of `opacity` per cent that covers it.
+std::string MaskedSquare(double opacity) {
+  const std::string mask = R"(,"hasMask":true,"masksProperties":[{"inv":false,"mode":"a","o":{"a":0,"k":)" +
+                           Number(opacity) +
+                           R"(},"pt":{"a":0,"k":{"c":true,"v":[[-40,-40],[40,-40],[40,40],[-40,40]],)"
+                           R"("i":[[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0]]}}}])";
+  std::string document = ShapeDocument(
+      R"({"ty":"rc","d":1,"s":{"a":0,"k":[60,60]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0}},)" + Fill() + "," + Transform());
+  return document.insert(document.find(R"(,"shapes")"), mask);
+}
+
 struct Case {
   const char* patch;
   std::string document;
@@ -93,9 +104,14 @@ std::vector<Case> Cases() {
       R"(,{"ty":"rp","c":{"a":0,"k":1000},"o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr","p":{"a":0,"k":[0,0]},)"
       R"("a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}})";
   return {
-      // Any document: only clang's UBSan (the fuzz preset) sees these faults.
+      // Any document: only clang's UBSan sees these faults, so the fuzz step
+      // (scripts/fuzz.sh) is their test, which stops at its first seed
+      // without them.
       {"arena-adds-to-null", ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform()), ""},
       {"callbacks-called-through-wrong-types", ShapeDocument(Ellipse(100) + "," + Fill() + "," + Transform()), ""},
+      // A mask of 101 %, the fuzzer's: its byte of 257 is undefined, which
+      // only UBSan (the asan and fuzz presets) sees.
+      {"opacity-beyond-one-overflows", MaskedSquare(101), MaskedSquare(100)},
       {"tatlength-loops-100500-times", ShapeDocument(curves + Stroke(2, 2894553.25, 2894553.25) + "," + Transform(), 0, 0),
        ""},
       // A negative gap walks back more than the dash goes on.
