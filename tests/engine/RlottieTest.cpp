@@ -84,6 +84,18 @@ std::string MaskedSquare(double opacity) {
   return document.insert(document.find(R"(,"shapes")"), mask);
 }
 
+// A precomposition of a red square, its time stretched by `stretch` ("sr").
+std::string StretchedPrecomposition(double stretch) {
+  const std::string transform = R"("ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},"p":{"a":0,"k":[100,100,0]},)"
+                                R"("a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}})";
+  return R"({"v":"5.7.4","fr":25,"ip":0,"op":10,"w":200,"h":200,"assets":[{"id":"square","layers":[)"
+         R"({"ddd":0,"ty":4,"ind":1,"ip":0,"op":10,"st":0,)" + transform + R"(,"shapes":[{"ty":"gr","it":[)"
+         R"({"ty":"rc","d":1,"s":{"a":0,"k":[60,60]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0}},)" + Fill() + "," +
+         Transform() + R"(]}]}]}],"layers":[{"ddd":0,"ty":0,"ind":1,"refId":"square","w":200,"h":200,"ip":0,"op":10,)"
+         R"("st":0,"sr":)" + Number(stretch) + R"(,"ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},"p":{"a":0,"k":[0,0,0]},)"
+         R"("a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}}}]})";
+}
+
 struct Case {
   const char* patch;
   std::string document;
@@ -112,6 +124,8 @@ std::vector<Case> Cases() {
       // A mask of 101 %, the fuzzer's: its byte of 257 is undefined, which
       // only UBSan (the asan and fuzz presets) sees.
       {"opacity-beyond-one-overflows", MaskedSquare(101), MaskedSquare(100)},
+      // A precomposition stretched by 0, the fuzzer's: its frame 0 / 0 became INT_MIN, before the square began.
+      {"time-stretch-of-zero-divides", StretchedPrecomposition(0), StretchedPrecomposition(1)},
       {"tatlength-loops-100500-times", ShapeDocument(curves + Stroke(2, 2894553.25, 2894553.25) + "," + Transform(), 0, 0),
        ""},
       // A negative gap walks back more than the dash goes on.
