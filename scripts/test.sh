@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=${VXM_JOBS:-$(nproc)}
+# The dependency builds and the fuzzers' build take as many.
+export VXM_DEPS_JOBS=${VXM_DEPS_JOBS:-${jobs}} FUZZ_BUILD_JOBS=${FUZZ_BUILD_JOBS:-${jobs}}
 run_preset() {
   local preset=$1
   echo "== ${preset}: configure and build"
