@@ -186,6 +186,11 @@ TEST(RlottiePatches, EachHasItsDocumentHere) {
     const std::string patch = entry.path().stem().string();
     patches.insert(patch);
     if (tests.count(TestNameOf(patch))) tested.insert(patch);
+    // Faults the fuzzer found that only its own way of drawing reaches: the document is a seed of the loader's
+    // fuzz target, named for the patch, which the test command's fuzz step draws first.
+    if (std::filesystem::exists(std::string(VXM_RLOTTIE_PATCHES) + "/../../../fuzz/corpus/movie_loader/" + patch + ".json")) {
+      tested.insert(patch);
+    }
   }
   EXPECT_EQ(patches, tested) << "every patch needs its document here, and every document its patch";
 }
