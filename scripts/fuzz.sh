@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# from its seed corpus in fuzz/corpus/<target>. FUZZ_SECONDS sets the time.
+# from its seed corpus in fuzz/corpus/<target>. FUZZ_SECONDS sets the time,
+# FUZZ_SEED the mutations' seed (fixed by default, so that the test command
+# explores about the same inputs each run; longer runs take others).
 # The whole preset is built, so that every library links with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +22,7 @@ for t in $targets; do
   echo "== fuzz ${t}: ${seconds} s"
   status=0
   # shellcheck disable=SC2086
-  ./build/fuzz/bin/"${t}_fuzz" -max_total_time="${seconds}" -rss_limit_mb=4096 ${options[$t]:--timeout=10} \
+  ./build/fuzz/bin/"${t}_fuzz" -max_total_time="${seconds}" -seed="${FUZZ_SEED:-1}" -rss_limit_mb=4096 ${options[$t]:--timeout=10} \
     -print_final_stats=1 "${work}" "fuzz/corpus/${t}" >"${work}.log" 2>&1 || status=$?
   grep -E '^Done|number_of_executed_units' "${work}.log" || true
   if [ "${status}" -ne 0 ]; then

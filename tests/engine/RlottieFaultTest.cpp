@@ -1,6 +1,7 @@
 // rlottie's drawing faults that the patches in outside/vexelplayer/rlottie-patches/ mend, one test for each patch
 // (named for it), through the engine. The expected pixels are worked out from what the documents mean (as
 // lottie-web draws them), not from what rlottie drew.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +62,19 @@ struct Point {
 };
 
 class RlottieFault : public engine_test::Engine {
+ public:
+  // Draws frame `frame` of `doc` (clamped into the movie), which must succeed.
+  void Draws(const std::string& doc, int frame) {
+    if (player.handle) VPW_Destroy(&player);
+    TempMovie movie(doc, "fuzzed", ".json");
+    Picture* b = nullptr;
+    Open(movie.Path(), &b);
+    if (!b) return;
+    const std::int32_t total = VPW_TotalFrames(&player);
+    EXPECT_EQ(VPW_GotoFrame(&player, std::min(frame, total - 1)), 0);
+    EXPECT_EQ(Draw(*b), 0) << frame;
+  }
+
  protected:
   // Frame `frame` of `doc` as the engine draws it at the stage's size.
   Picture Frame(const std::string& doc, int frame = 0) {
@@ -401,16 +415,30 @@ TEST_F(RlottieFault, ColourBeyondOneWraps) {
   EXPECT_EQ(WrongColours(Frame(Doc(200, 100, layer)), {{100, 50, kRedPixel}, {10, 10, 0}}), "");
 }
 
-// A gradient stroke trimmed to nothing, found by the fuzzer: an opacity a little over 1 made an alpha of 257,
-// shifted into the sign (the asan preset's UBSan stops on it). Drawn as the fuzzer draws: first, middle, last.
-TEST_F(RlottieFault, OpacityBeyondOneOverflows) {
-  std::FILE* f = std::fopen(VXM_BAD_MOVIES "/../lottie-opacity-beyond-one.json", "rb");
-  ASSERT_NE(f, nullptr);
+// A precomposition of two layers at 150 % is opaque: its alpha, a byte of 382, wrapped to 124, half transparent.
+TEST_F(RlottieFault, PrecompositionOpacityBeyondOneWraps) {
+  const std::string layers = ShapeLayer(Transform("[0,0]"), Rect(100, 50, 40, 40) + "," + kRedFill) + "," +
+                             ShapeLayer(Transform("[0,0]"), Rect(20, 20, 10, 10) + "," + kRedFill, R"("ddd":0,)", 2);
+  const std::string assets = R"(,"assets":[{"id":"pair","layers":[)" + layers + "]}]";
+  const std::string precomposition =
+      R"({"ddd":0,"ind":1,"ty":0,"refId":"pair","w":200,"h":100,"ip":0,"op":1000,"st":0,"sr":1,)"
+      R"("ks":{"a":{"a":0,"k":[0,0]},"p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":150}}})";
+  EXPECT_EQ(WrongColours(Frame(Doc(200, 100, precomposition, 10, assets)), {{100, 50, kRedPixel}, {150, 80, 0}}), "");
+}
+
+// The document the fuzzer found a fault with (tests/corpus/), drawn as the fuzzer draws it: the first, a middle and
+// the last frame. Each fault is undefined behaviour that the asan preset's UBSan stops on.
+void DrawAsTheFuzzerDid(RlottieFault& test, const char* name) {
+  std::FILE* f = std::fopen((std::string(VXM_BAD_MOVIES) + "/../" + name).c_str(), "rb");
+  ASSERT_NE(f, nullptr) << name;
   std::string doc;
   char chunk[4096];
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) doc.append(chunk, n);
   std::fclose(f);
-  for (int frame : {0, 60, 119}) EXPECT_EQ(Frame(doc, frame).width, 150) << frame;
+  for (int frame : {0, 1, 30, 59, 60, 119}) test.Draws(doc, frame);
 }
+
+// A gradient stroke trimmed to nothing: an opacity a little over 1 made an alpha of 257, shifted into the sign.
+TEST_F(RlottieFault, OpacityBeyondOneOverflows) { DrawAsTheFuzzerDid(*this, "lottie-opacity-beyond-one.json"); }
 
 }  // namespace
