@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/ResultCodes.h"
-#include "vexelplayer/VexelPlayerControl.h"
+#include "diagnostics/EngineDiagnostics.h"
 
 namespace vxmmlt {
 namespace {
@@ -54,8 +54,8 @@ void UnloadAtExit() {
 
 std::string Reason(std::int32_t code, const std::string& path) {
   std::string reason = "result " + std::to_string(code) + " (" + ImporterVexel::result::Describe(code) + ")";
-  for (const auto& d : vexel::control::CheckMovie(path)) {
-    if (d.severity != vexel::control::Diagnostic::Severity::kError) continue;
+  for (const auto& d : vexel::diagnostics::CheckMovie(path)) {
+    if (d.severity != vexel::diagnostics::Diagnostic::Severity::kError) continue;
     reason += ": " + d.message;
     if (!d.where.empty()) reason += " (" + d.where + ")";
     if (d.line > 0) reason += " at line " + std::to_string(d.line) + ", column " + std::to_string(d.column);

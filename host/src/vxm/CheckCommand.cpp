@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vexelplayer/VexelPlayerControl.h"
+#include "diagnostics/EngineDiagnostics.h"
 #include "vxm/Commands.h"
 #include "vxm/Diagnostics.h"
 #include "vxm/Errors.h"
@@ -18,8 +18,8 @@ std::string Counted(int count, const char* what) {
 }  // namespace
 
 int RunCheck(const Invocation& in) {
-  using Severity = vexel::control::Diagnostic::Severity;
-  const auto findings = vexel::control::CheckMovie(in.movie);
+  using Severity = vexel::diagnostics::Diagnostic::Severity;
+  const auto findings = vexel::diagnostics::CheckMovie(in.movie);
   int errors = 0, warnings = 0, changes = 0;
   for (const auto& d : findings) {
     (d.severity == Severity::kError ? errors : d.severity == Severity::kWarning ? warnings : changes) += 1;

@@ -2,8 +2,8 @@
 
 namespace vxm {
 
-std::string FormatDiagnostic(const vexel::control::Diagnostic& d) {
-  using Severity = vexel::control::Diagnostic::Severity;
+std::string FormatDiagnostic(const vexel::diagnostics::Diagnostic& d) {
+  using Severity = vexel::diagnostics::Diagnostic::Severity;
   std::string text = d.severity == Severity::kError ? "error" : d.severity == Severity::kWarning ? "warning" : "note";
   if (d.line > 0) text += " at " + std::to_string(d.line) + ":" + std::to_string(d.column);
   text += ": ";

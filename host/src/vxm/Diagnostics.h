@@ -2,11 +2,11 @@
 // The engine's findings about a movie, as people read them.
 #include <string>
 
-#include "vexelplayer/VexelPlayerControl.h"
+#include "diagnostics/EngineDiagnostics.h"
 
 namespace vxm {
 
 // "error at 3:14: shape 3: missing fill" (the place and the part only where known).
-std::string FormatDiagnostic(const vexel::control::Diagnostic& diagnostic);
+std::string FormatDiagnostic(const vexel::diagnostics::Diagnostic& diagnostic);
 
 }  // namespace vxm

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ResultCodes.h"
-#include "vexelplayer/VexelPlayerControl.h"
+#include "diagnostics/EngineDiagnostics.h"
 #include "vxm/Diagnostics.h"
 #include "vxm/Errors.h"
 
@@ -41,8 +41,8 @@ void Session::ExpectMovie(std::int32_t code, const std::string& what) const {
 std::int32_t Session::FrameCount() const { return std::max(Clip().FrameCount(), 1); }
 
 std::string FirstMovieError(const std::string& movie) {
-  for (const auto& d : vexel::control::CheckMovie(movie)) {
-    if (d.severity == vexel::control::Diagnostic::Severity::kError) return FormatDiagnostic(d);
+  for (const auto& d : vexel::diagnostics::CheckMovie(movie)) {
+    if (d.severity == vexel::diagnostics::Diagnostic::Severity::kError) return FormatDiagnostic(d);
   }
   return "";
 }
