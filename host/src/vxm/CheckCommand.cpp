@@ -3,8 +3,8 @@
 #include <string>
 
 #include "diagnostics/EngineDiagnostics.h"
+#include "host/MovieOpening.h"
 #include "vxm/Commands.h"
-#include "vxm/Diagnostics.h"
 #include "vxm/Errors.h"
 
 namespace vxm {
@@ -23,7 +23,7 @@ int RunCheck(const Invocation& in) {
   int errors = 0, warnings = 0, changes = 0;
   for (const auto& d : findings) {
     (d.severity == Severity::kError ? errors : d.severity == Severity::kWarning ? warnings : changes) += 1;
-    std::printf("%s\n", FormatDiagnostic(d).c_str());
+    std::printf("%s\n", host::FormatDiagnostic(d).c_str());
   }
   if (errors > 0) {
     std::fprintf(stderr, "vxm: %s does not load: %s, %s\n", in.movie.c_str(), Counted(errors, "error").c_str(),
