@@ -168,7 +168,7 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
     if (!resource || !*resource) throw std::runtime_error("no movie file named");
     self->movie = std::make_unique<ModuleFile>(resource);
   } catch (const std::exception& e) {
-    mlt_log_error(MLT_PRODUCER_SERVICE(producer), "cannot open %s: %s\n", resource ? resource : "", e.what());
+    mlt_log_error(MLT_PRODUCER_SERVICE(producer), "%s\n", e.what());
     mlt_producer_close(producer);
     return nullptr;
   }

@@ -105,7 +105,10 @@ TEST_F(BadLottie, TheCheckerReportsWhatIsWrongAndWhere) {
   const auto found = vexel::control::CheckMovie(movie.Path());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].code, 14);
-  EXPECT_NE(found[0].message.find("beyond +-1e7 (at /layers/0/shapes/0/it/0/p/k/1)"), std::string::npos) << found[0].message;
+  EXPECT_NE(found[0].message.find("beyond +-1e7"), std::string::npos) << found[0].message;
+  // The place is said once, as the finding's part.
+  EXPECT_EQ(found[0].where, "/layers/0/shapes/0/it/0/p/k/1");
+  EXPECT_EQ(found[0].message.find("/layers/"), std::string::npos) << found[0].message;
   TempMovie good(MovingSquareLottie());
   EXPECT_TRUE(vexel::control::CheckMovie(good.Path()).empty());
 }

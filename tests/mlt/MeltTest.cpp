@@ -384,7 +384,7 @@ TEST_F(Melted, OtherJsonGoesToMltsOwnProducersNext) {
   const testsupport::TempMovie other("{\"name\":\"not a movie\",\"values\":[1,2,3]}", "other", ".json");
   const MeltRun refused = Melt(Quoted(other.Path()) + " -consumer xml", "MLT_DATA=" + Quoted(data.string()));
   EXPECT_EQ(refused.status, 0) << refused.output;
-  EXPECT_NE(refused.output.find("cannot open " + other.Path() + ": result 5"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("open " + other.Path() + " failed: result 5"), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find("<property name=\"mlt_service\">color</property>"), std::string::npos) << refused.output;
   const MeltRun taken = Melt(Quoted(kSamples + "/bounce.json") + " -consumer xml", "MLT_DATA=" + Quoted(data.string()));
   EXPECT_NE(taken.output.find("<property name=\"mlt_service\">vxm</property>"), std::string::npos) << taken.output;
@@ -445,7 +445,7 @@ TEST_F(Melted, RefusedMovieFailsToOpenWithTheModulesReason) {
     ASSERT_FALSE(reason.empty()) << "the checker finds nothing wrong";
     const MeltRun run = Melt(Quoted(path) + " -consumer xml");
     EXPECT_NE(run.output.find("vxm] " + path), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("cannot open " + path + ": result 5"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("open " + path + " failed: result 5"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Failed to load"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("<property name=\"mlt_service\">vxm"), std::string::npos) << run.output;

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
-#include "vexelplayer/VexelPlayerControl.h"
+#include "diagnostics/EngineDiagnostics.h"
+#include "host/MovieOpening.h"
 #include "vxm/Commands.h"
-#include "vxm/Diagnostics.h"
 #include "vxm/Errors.h"
 
 namespace vxm {
@@ -18,12 +18,12 @@ std::string Counted(int count, const char* what) {
 }  // namespace
 
 int RunCheck(const Invocation& in) {
-  using Severity = vexel::control::Diagnostic::Severity;
-  const auto findings = vexel::control::CheckMovie(in.movie);
+  using Severity = vexel::diagnostics::Diagnostic::Severity;
+  const auto findings = vexel::diagnostics::CheckMovie(in.movie);
   int errors = 0, warnings = 0, changes = 0;
   for (const auto& d : findings) {
     (d.severity == Severity::kError ? errors : d.severity == Severity::kWarning ? warnings : changes) += 1;
-    std::printf("%s\n", FormatDiagnostic(d).c_str());
+    std::printf("%s\n", host::FormatDiagnostic(d).c_str());
   }
   if (errors > 0) {
     std::fprintf(stderr, "vxm: %s does not load: %s, %s\n", in.movie.c_str(), Counted(errors, "error").c_str(),

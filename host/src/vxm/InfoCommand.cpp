@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vexelplayer/VexelPlayerControl.h"
+#include "diagnostics/EngineDiagnostics.h"
 #include "vxm/Commands.h"
 #include "vxm/Session.h"
 
@@ -32,7 +32,7 @@ int RunInfo(const Invocation& in) {
   const std::string pixels(reinterpret_cast<const char*>(&pixelFormat), 4);
   const auto& c = s.Clip();
   // The module's records carry no dialect or name: the engine's checker interface tells them.
-  const vexel::control::MovieIdentity identity = vexel::control::IdentifyMovie(in.movie);
+  const vexel::diagnostics::MovieIdentity identity = vexel::diagnostics::IdentifyMovie(in.movie);
   const double duration = c.unitsPerSecond > 0 ? double(c.durationUnits) / c.unitsPerSecond : 0.0;
   if (in.json) {
     const nlohmann::json facts = {

@@ -1,9 +1,9 @@
 // The movie checker: the loader's findings about a file, for people who
 // write or export movies.
 #include "Movie.h"
-#include "vexelplayer/VexelPlayerControl.h"
+#include "diagnostics/EngineDiagnostics.h"
 
-namespace vexel::control {
+namespace vexel::diagnostics {
 
 std::vector<Diagnostic> CheckMovie(const std::string& utf8Path) {
   Movie movie;
@@ -35,4 +35,4 @@ MovieIdentity IdentifyMovie(const std::string& utf8Path) {
   return {movie.lottie ? "Lottie" : "VXM", movie.name};
 }
 
-}  // namespace vexel::control
+}  // namespace vexel::diagnostics
