@@ -343,6 +343,7 @@ TEST(VxmContainers, InfoRenderAndCheckReadBothContainers) {
 
 TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
   const std::string bad = std::string(VXM_BAD_MOVIES) + "/malformed.vxm";
+  const std::string kMissing = std::string(VXM_SAMPLES) + "/no-such-movie.vxm";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -371,8 +372,16 @@ TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
       {{"render", kOrbit, "--background", "#12"}, 2, "--background"},
       {{"info", kOrbit, "--frames", "1"}, 2, "not expected"},
       {{"sheet", kOrbit, "--count", "0"}, 2, "--count"},
-      {{"info", std::string(VXM_SAMPLES) + "/no-such-movie.vxm"}, 1,
-       "open " + std::string(VXM_SAMPLES) + "/no-such-movie.vxm failed: result 5"},
+      // Typed values are checked as the command line is read, before any movie is opened.
+      {{"render", kMissing, "--frames", "3x"}, 2, "--frames wants a whole number"},
+      {{"render", kMissing, "--time", "soon"}, 2, "--time wants a time in seconds"},
+      {{"render", kMissing, "--background", "#12"}, 2, "--background"},
+      {{"render", kMissing, "--into", "--rect", "0,0,1"}, 2, "--rect wants 4"},
+      {{"render", kMissing, "--into", "--transform", "1,0,0,0,1,0,0,0,x"}, 2, "--transform wants finite numbers"},
+      {{"render", kMissing, "--out", "-", "--pix-fmt", "argb"}, 2, "--pix-fmt wants bgra or rgba"},
+      {{"sheet", kMissing, "--background", "paper"}, 2, "--background"},
+      {{"sheet", kMissing, "--size", "9"}, 2, "--size wants WxH"},
+      {{"info", kMissing}, 1, "open " + kMissing + " failed: result 5"},
       {{"info", bad}, 1, "failed: result 5 (the player engine or a host call failed): error"},
       {{"render", bad}, 1, "not JSON"},
       {{"info", std::string(VXM_SAMPLES) + "/\xff\xfe.vxm"}, 1, "not valid UTF-8"},

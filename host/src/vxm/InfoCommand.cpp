@@ -2,10 +2,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "vexelplayer/VexelPlayerControl.h"
-#include "vxm/Commands.h"
+#include "vxm/CommandOptions.h"
 #include "vxm/Session.h"
 
 namespace vxm {
@@ -20,10 +21,13 @@ int RateDecimals(const host::ClipInfo& c) {
   return decimals < 2 ? 2 : decimals;
 }
 
-}  // namespace
+struct InfoOptions {
+  std::string movie;
+  bool json = false;
+};
 
-int RunInfo(const Invocation& in) {
-  Session s(in.modulePath, in.movie);
+int RunInfo(const Globals& globals, const InfoOptions& in) {
+  Session s(globals.Module(), in.movie);
   FormatRecord format{};
   Expect(s.host.DescribeFormat(0, format), 0, "describe format");
   std::uint32_t pixelFormat = 0;
@@ -63,6 +67,18 @@ int RunInfo(const Invocation& in) {
   std::printf("frame rate:  %.*f frames per second\n", RateDecimals(c), c.FrameRate());
   std::printf("duration:    %.3f s\n", duration);
   return 0;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& vxm, Globals& globals) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* info = AddCommand(vxm, "info",
+                              "the format as the module describes it, the movie's dialect and name, and its size, "
+                              "frames, rate and duration",
+                              [&globals, options] { return RunInfo(globals, *options); });
+  AddMovie(*info, options->movie);
+  info->add_flag("--json", options->json, "the same facts as one JSON object");
 }
 
 }  // namespace vxm
