@@ -370,7 +370,14 @@ TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
       {{"render", kOrbit, "--out", "-", "--png-compression", "3"}, 2, "--png-compression applies only"},
       {{"render", kOrbit, "--png-compression", "10"}, 2, "--png-compression"},
       {{"render", kOrbit, "--background", "#12"}, 2, "--background"},
-      {{"info", kOrbit, "--frames", "1"}, 2, "not expected"},
+      {{"info", kOrbit, "--frames", "1"}, 2, "unknown option --frames (an option of vxm render)"},
+      {{"render", kOrbit, "-x", "3"}, 2, "unknown option -x"},
+      {{"render", kOrbit, "--frobs=3"}, 2, "unknown option --frobs"},
+      {{"--frobs", "render", kOrbit}, 2, "unknown option --frobs"},
+      {{"render", kOrbit, "extra"}, 2, "not expected: extra"},
+      // -h is the help and never a height: a value after it is a mistake, not a request for the help.
+      {{"render", kOrbit, "-h", "100"}, 2, "(for a height, --height 100)"},
+      {{"sheet", kOrbit, "--help", "x"}, 2, "take no value, not 'x'"},
       {{"sheet", kOrbit, "--count", "0"}, 2, "--count"},
       // Typed values are checked as the command line is read, before any movie is opened.
       {{"render", kMissing, "--frames", "3x"}, 2, "--frames wants a whole number"},
@@ -397,6 +404,40 @@ TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
   }
 }
 
+// Short options, "=" values and vxm's own options before the command's name
+// ask for the same frame as the long forms after it.
+TEST(VxmOptions, ShortFormsAndPlacesAskForTheSame) {
+  const std::string movie = TwoColours().Path();
+  const auto reference = RunVxm({"render", movie, "--frames", "1", "--size", "10x5", "--background", "white", "--out",
+                                 "-", "--pix-fmt", "rgba", "--quiet"});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  ASSERT_EQ(reference.out.size(), std::size_t(10) * 5 * 4);
+  const std::vector<std::vector<std::string>> variants = {
+      {"render", movie, "-f", "1", "-s", "10x5", "-b", "white", "-o", "-", "--pix-fmt", "rgba", "-q"},
+      {"-q", "render", movie, "-f1", "-s10x5", "-bwhite", "-o-", "--pix-fmt=rgba"},
+      {"render", "-q", "-w", "10", "-f", "1", "-b", "white", "-o", "-", "--pix-fmt", "rgba", movie},
+      {"render", movie, "--frames=1", "--width=10", "--background=white", "--out=-", "--pix-fmt=rgba", "--quiet"},
+  };
+  for (const auto& args : variants) {
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    const auto run = RunVxm(args);
+    EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
+    EXPECT_TRUE(run.out == reference.out) << line;
+    EXPECT_EQ(run.err, "") << line;
+  }
+  // -o and -q on the sheet, and -q before the command's name.
+  for (const auto& quiet : std::vector<std::vector<std::string>>{{"-q", "sheet"}, {"sheet", "-q"}}) {
+    const std::string out = vxmtest::FreshFolder("short-sheet");
+    std::vector<std::string> args = quiet;
+    args.insert(args.end(), {kOrbit, "--count", "2", "-s", "40x30", "-b", "black", "-o", out + "/s.png"});
+    const auto run = RunVxm(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_GT(ReadPng(out + "/s.png").width, 0);
+  }
+}
+
 TEST(VxmHelp, EachCommandHasItsOwnHelpAndTheExitCodes) {
   const auto top = RunVxm({"--help"});
   EXPECT_EQ(top.status, 0);
@@ -405,6 +446,9 @@ TEST(VxmHelp, EachCommandHasItsOwnHelpAndTheExitCodes) {
   EXPECT_EQ(render.status, 0);
   EXPECT_NE(render.out.find("--pix-fmt"), std::string::npos);
   EXPECT_EQ(render.out.find("--json"), std::string::npos);
+  const auto shortHelp = RunVxm({"render", kOrbit, "-h"});
+  EXPECT_EQ(shortHelp.status, 0);
+  EXPECT_EQ(shortHelp.out, render.out);
   const auto version = RunVxm({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vxm ", 0), 0u);

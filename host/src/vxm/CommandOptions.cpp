@@ -39,8 +39,8 @@ void AddQuiet(CLI::App& command, Globals& globals, const std::string& help) {
 }
 
 void AddSize(CLI::App& command, SizeOptions& size, const std::string& what) {
-  auto* exact = AddParsed(command, "--size", size.exact, ParseSize, what + " as WxH, exactly")->type_name("WxH");
-  command.add_option("--width", size.width, what + ": this width, the height keeping the aspect ratio")
+  auto* exact = AddParsed(command, "-s,--size", size.exact, ParseSize, what + " as WxH, exactly")->type_name("WxH");
+  command.add_option("-w,--width", size.width, what + ": this width, the height keeping the aspect ratio")
       ->check(CLI::Range(1, 65535))
       ->excludes(exact);
   command.add_option("--height", size.height, what + ": this height, the width keeping the aspect ratio")
@@ -49,7 +49,7 @@ void AddSize(CLI::App& command, SizeOptions& size, const std::string& what) {
 }
 
 CLI::Option* AddBackground(CLI::App& command, std::optional<Colour>& colour, const std::string& help) {
-  return AddParsed(command, "--background", colour, ParseColour, help)->type_name("COLOUR");
+  return AddParsed(command, "-b,--background", colour, ParseColour, help)->type_name("COLOUR");
 }
 
 }  // namespace vxm

@@ -44,11 +44,12 @@ CLI::Option* AddParsed(CLI::App& command, const std::string& names, T& target, P
 // The MOVIE argument: required, and a name the module can take.
 void AddMovie(CLI::App& command, std::string& movie);
 
-// -q, --quiet, bound to the global switch so that it may stand before the
+// -q/--quiet, bound to vxm's own switch so that it may stand before the
 // command's name or after it.
 void AddQuiet(CLI::App& command, Globals& globals, const std::string& help = "print nothing but errors");
 
-// --size WxH, or --width and/or --height keeping the aspect ratio.
+// -s/--size WxH, or -w/--width and/or --height keeping the aspect ratio (no
+// -h: that is the help on every command).
 struct SizeOptions {
   std::optional<Size> exact;
   std::int32_t width = 0, height = 0;  // 0: not given
@@ -59,7 +60,7 @@ struct SizeOptions {
 };
 void AddSize(CLI::App& command, SizeOptions& size, const std::string& what);
 
-// --background: a colour such as #rrggbb or white.
+// -b/--background: a colour such as #rrggbb or white.
 CLI::Option* AddBackground(CLI::App& command, std::optional<Colour>& colour, const std::string& help);
 
 }  // namespace vxm

@@ -133,7 +133,7 @@ void AddRenderCommand(CLI::App& vxm, Globals& globals) {
   CLI::App* render = AddCommand(vxm, "render", "frames to PNG files, raw pixels on a pipe, or an animated WebP",
                                 [&globals, options] { return RunRender(globals, *options); });
   AddMovie(*render, r.movie);
-  auto* frames = AddParsed(*render, "--frames", r.frames, ParseFrames,
+  auto* frames = AddParsed(*render, "-f,--frames", r.frames, ParseFrames,
                            "frames to render, such as 0-9,20,30- (default: all)")
                      ->type_name("LIST");
   AddParsed(*render, "--time", r.time,
@@ -142,7 +142,7 @@ void AddRenderCommand(CLI::App& vxm, Globals& globals) {
       ->type_name("SECONDS")
       ->excludes(frames);
   AddSize(*render, r.size, "output size");
-  render->add_option("--out", r.out,
+  render->add_option("-o,--out", r.out,
                      "a folder (frame_00012.png inside), a pattern such as out/f_%04d.png, one .png file for one "
                      "frame, x.webp for an animated WebP, or - for raw frames on standard output (default: .)");
   render->add_option("--start-number", r.startNumber, "number the files from this, in order (default: frame numbers)")

@@ -97,7 +97,7 @@ void AddSheetCommand(CLI::App& vxm, Globals& globals) {
   sheet->add_option("--columns", o.columns, "cells in a row (default: 4)")->check(CLI::Range(1, 1000));
   // Each frame is fitted into the cell keeping its aspect ratio.
   AddSize(*sheet, o.size, "cell size (default: 320 wide)");
-  sheet->add_option("--out", o.out, "the PNG file (default: sheet.png)");
+  sheet->add_option("-o,--out", o.out, "the PNG file (default: sheet.png)");
   AddBackground(*sheet, o.background, "the sheet's colour (default: #282828)");
   AddQuiet(*sheet, globals);
 }
