@@ -279,9 +279,10 @@ TEST(VxmCheck, ReportsTheEnginesDiagnosis) {
   const auto good = RunVxm({"check", kOrbit});
   EXPECT_EQ(good.status, 0);
   EXPECT_NE(good.out.find("loads as written"), std::string::npos) << good.out;
-  const auto missing = RunVxm({"check", std::string(VXM_SAMPLES) + "/no-such.vxm"});
+  const std::string nowhere = std::string(VXM_SAMPLES) + "/no-such.vxm";
+  const auto missing = RunVxm({"check", nowhere});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out.rfind("error", 0), 0u) << missing.out;
+  EXPECT_EQ(missing.out.rfind(nowhere + ": error: ", 0), 0u) << missing.out;  // no text, so no line
   const auto malformed = RunVxm({"check", std::string(VXM_BAD_MOVIES) + "/malformed.vxm"});
   EXPECT_EQ(malformed.status, 1);
   EXPECT_NE(malformed.out.find("not JSON"), std::string::npos) << malformed.out;
@@ -293,12 +294,63 @@ TEST(VxmCheck, SaysWhatTheEngineChangedAndWhatItDoesNotDraw) {
       {"ty":4,"nm":"shapes","bm":2,"ip":0,"op":10,"st":0,"ks":{},"shapes":[]}]})", "check", ".json");
   const auto run = RunVxm({"check", lottie.Path()});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "note: /v: no exporter version: read as \"5.0.0\", a current export, as rlottie needs one\n"
-                     "note: /w: 40.0 is read as 40: rlottie reads an integer here\n"
-                     "warning: layer \"Title\", index 0: a text layer is not drawn (at /layers/0)\n"
-                     "warning: layer \"shapes\", index 1: blend mode 2 (screen) is not applied: drawn as normal "
-                     "(at /layers/1/bm)\n" +
-                         lottie.Path() + ": loads with 2 changes by the engine, with 2 warnings\n");
+  const std::string& f = lottie.Path();
+  EXPECT_EQ(run.out, f + ":1:1: note: /v: no exporter version: read as \"5.0.0\", a current export, as rlottie needs one\n" +
+                         f + ":1:25: note: /w: 40.0 is read as 40: rlottie reads an integer here\n" + f +
+                         ":2:7: warning: layer \"Title\", index 0: a text layer is not drawn (at /layers/0)\n" + f +
+                         ":3:29: warning: layer \"shapes\", index 1: blend mode 2 (screen) is not applied: drawn as "
+                         "normal (at /layers/1/bm)\n" +
+                         f + ": loads with 2 changes by the engine, with 2 warnings\n");
+}
+
+// Every finding as compilers print theirs, FILE:LINE:COLUMN: severity: ...,
+// the place at the member at fault (or the object that lacks one), the value
+// quoted, and the member a misspelt name stands for.
+TEST(VxmCheck, PlacesEveryFindingAsCompilersDo) {
+  const std::string head = R"({"format":"vxm","version":1,"width":10,"height":10,"frameRate":24,"frameCount":3,)";
+  struct Case {
+    std::string text;
+    int status;
+    std::string out;  // %F: the file
+  } cases[] = {
+      {"{\"format\":\"vxm\",\"version\":1,\"width\":10,\"height\":10,\n  \"framerate\":24,\"frameCount\":3}", 1,
+       "%F:2:3: error: missing \"frameRate\" (did you mean \"frameRate\" where it says \"framerate\"?)\n"},
+      {head + "\n \"shapes\":[{\"type\":\"rect\",\"width\":1,\"height\":1,\n   \"fill\":\"#ff00zz\",\"keyframes\":[{\"frame\":0}]}]}",
+       1, "%F:3:4: error: shape 0: fill \"#ff00zz\" has a bad hex digit\n"},
+      {head + "\n \"shapes\":[{\"type\":\"rect\",\"width\":1,\"height\":1,\"fill\":\"#ff0000\",\n \"keyframes\":[{\"x\":1},\n {}]}]}",
+       1, "%F:3:15: error: shape 0, keyframe 0: missing \"frame\"\n"},
+      {head + "\n \"shapes\":[{\"type\":\"star\"}]}", 1,
+       "%F:2:13: error: shape 0: unknown shape type \"star\" (rect, ellipse or path)\n"},
+      {R"({"format":"vxm","version":1,"width":0})", 1, "%F:1:29: error: width is 0, outside 1 to 16384\n"},
+      {R"({"format":"vmx"})", 1, "%F:1:2: error: \"format\" must be \"vxm\", not \"vmx\"\n"},
+      {"{\"format\":\"vxm\",\n  \"version\" 1}", 1, "%F:2:13: error: not JSON: syntax error while parsing object "
+                                                   "separator - unexpected number literal; expected ':'\n"},
+      {head + "\"titel\":\"x\",\n \"shapes\":[{\"type\":\"rect\",\"width\":1,\"height\":1,\"fill\":\"#ff0000\",\n"
+              "  \"stroke\":{\"color\":\"#000000\",\"Width\":2},\"keyframes\":[{\"frame\":0,\"scal\":2}]}]}",
+       0,
+       "%F:1:82: warning: \"titel\" is not a member of a movie; it is ignored\n"
+       "%F:3:31: warning: shape 0, stroke: \"Width\" is not a member of a stroke; it is ignored (did you mean "
+       "\"width\"?)\n"
+       "%F:3:66: warning: shape 0, keyframe 0: \"scal\" is not a member of a keyframe; it is ignored (did you mean "
+       "\"scale\"?)\n"
+       "%F: loads as written, with 3 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    const TempMovie movie(c.text, "place");
+    std::string wanted = c.out;
+    for (std::size_t at; (at = wanted.find("%F")) != std::string::npos;) wanted.replace(at, 2, movie.Path());
+    const auto run = RunVxm({"check", movie.Path()});
+    EXPECT_EQ(run.status, c.status) << c.text;
+    EXPECT_EQ(run.out, wanted) << c.text;
+    // Quiet: the errors alone, no summary on either stream.
+    const auto quiet = RunVxm({"-q", "check", movie.Path()});
+    EXPECT_EQ(quiet.status, c.status) << c.text;
+    EXPECT_EQ(quiet.out, c.status == 0 ? "" : wanted) << c.text;
+    EXPECT_EQ(quiet.err, "") << c.text;
+  }
+  const auto nowhere = RunVxm({"check", "-q", std::string(VXM_SAMPLES) + "/no-such.vxm"});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.out, std::string(VXM_SAMPLES) + "/no-such.vxm: error: no movie at " + VXM_SAMPLES + "/no-such.vxm\n");
 }
 
 // dotLottie and .tgs files go through the engine like the document inside.

@@ -15,14 +15,16 @@ std::string Counted(int count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
-int RunCheck(const std::string& movie) {
+// Quiet, only errors are printed, and no summary: the status says the rest.
+int RunCheck(const std::string& movie, bool quiet) {
   using Severity = vexel::control::Diagnostic::Severity;
   const auto findings = vexel::control::CheckMovie(movie);
   int errors = 0, warnings = 0, changes = 0;
   for (const auto& d : findings) {
     (d.severity == Severity::kError ? errors : d.severity == Severity::kWarning ? warnings : changes) += 1;
-    std::printf("%s\n", FormatDiagnostic(d).c_str());
+    if (!quiet || d.severity == Severity::kError) std::printf("%s\n", FormatFinding(movie, d).c_str());
   }
+  if (quiet) return errors > 0 ? kExitFailed : kExitDone;
   if (errors > 0) {
     std::fprintf(stderr, "vxm: %s does not load: %s, %s\n", movie.c_str(), Counted(errors, "error").c_str(),
                  Counted(warnings, "warning").c_str());
@@ -38,13 +40,14 @@ int RunCheck(const std::string& movie) {
 
 }  // namespace
 
-void AddCheckCommand(CLI::App& vxm, Globals&) {
+void AddCheckCommand(CLI::App& vxm, Globals& globals) {
   auto movie = std::make_shared<std::string>();
   CLI::App* check = AddCommand(vxm, "check",
-                               "the engine's diagnosis of a movie: errors, ignored members and what it does not "
-                               "draw, with their place, and notes of what it changed",
-                               [movie] { return RunCheck(*movie); });
+                               "the engine's diagnosis of a movie, as FILE:LINE:COLUMN: error|warning|note: ...: "
+                               "errors, ignored members and what it does not draw, and notes of what it changed",
+                               [&globals, movie] { return RunCheck(*movie, globals.quiet); });
   AddMovie(*check, *movie);
+  AddQuiet(*check, globals, "print only the errors, and no summary");
   check->footer("\nExit status: 0 the movie loads (warnings allowed), 1 it has an error, 2 a mistake on the "
                 "command line.");
 }
