@@ -23,19 +23,25 @@ std::string PointerOf(const std::string& pointer, const std::string& where) {
 // a plain document (in a container, the document is not the file's text).
 void Place(const std::string& utf8Path, std::vector<Diagnostic>& found,
            const std::vector<std::optional<std::string>>& pointers) {
-  bool wanted = false;
-  for (std::size_t k = 0; k < found.size(); ++k) wanted = wanted || (found[k].line == 0 && pointers[k]);
-  if (!wanted) return;
+  bool any = false;
+  for (std::size_t k = 0; k < found.size(); ++k) any = any || (found[k].line == 0 && pointers[k]);
+  if (!any) return;
   std::string text;
   if (ReadMovieFile(utf8Path, kMaxFileBytes, text).error != LoadError::kNone) return;
   LottieContainer file;
   if (OpenLottieContainer(std::move(text), file).error != LoadError::kNone) return;
   if (file.kind != LottieContainer::Kind::kPlain) return;
+  std::vector<std::string> wanted;
+  std::vector<std::size_t> of;
   for (std::size_t k = 0; k < found.size(); ++k) {
     if (found[k].line != 0 || !pointers[k]) continue;
-    const TextPlace at = PlaceOfPointer(file.document, *pointers[k]);
-    found[k].line = at.line;
-    found[k].column = at.column;
+    wanted.push_back(*pointers[k]);
+    of.push_back(k);
+  }
+  const std::vector<TextPlace> places = PlacesOfPointers(file.document, wanted);
+  for (std::size_t k = 0; k < of.size(); ++k) {
+    found[of[k]].line = places[k].line;
+    found[of[k]].column = places[k].column;
   }
 }
 

@@ -1,7 +1,12 @@
 #include "JsonPlace.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "Json.h"
 
 namespace vexel {
 namespace {
@@ -131,90 +136,104 @@ class Scanner {
   const std::string& text;
 };
 
-// The pointer's reference tokens, "~1" and "~0" read back as "/" and "~".
-std::vector<std::string> Tokens(const std::string& pointer) {
-  std::vector<std::string> tokens;
-  for (std::size_t k = 0; k < pointer.size(); ++k) {
-    if (pointer[k] == '/') {
-      tokens.emplace_back();
-    } else if (tokens.empty()) {
-      return {};  // not a pointer
-    } else if (pointer[k] == '~' && k + 1 < pointer.size() && (pointer[k + 1] == '0' || pointer[k + 1] == '1')) {
-      tokens.back() += pointer[++k] == '0' ? '~' : '/';
-    } else {
-      tokens.back() += pointer[k];
+// One pass over the text that descends only into the values on the way to
+// a wanted pointer and skips the rest, noting where each of those starts.
+class Walk {
+ public:
+  Walk(const std::string& text, const std::vector<std::string>& pointers) : scan(text) {
+    for (const std::string& pointer : pointers) {
+      for (std::size_t k = 0; k <= pointer.size(); ++k) {
+        if (k == pointer.size() || (pointer[k] == '/' && k > 0)) onTheWay.insert(pointer.substr(0, k));
+      }
     }
   }
-  return tokens;
-}
 
-bool Index(const std::string& token, std::size_t& index) {
-  if (token.empty() || token.size() > 18 || (token.size() > 1 && token[0] == '0')) return false;
-  index = 0;
-  for (char c : token) {
-    if (c < '0' || c > '9') return false;
-    index = index * 10 + std::size_t(c - '0');
+  std::unordered_map<std::string, std::size_t> found;  // pointer: where its member's name or element starts
+
+  void Run() {
+    scan.Space();
+    Value("", scan.at);
   }
-  return true;
-}
 
-}  // namespace
-
-TextPlace PlaceOfPointer(const std::string& text, const std::string& pointer) {
-  Scanner scan(text);
-  scan.Space();
-  std::size_t place = scan.at;  // of the deepest value found so far
-  for (const std::string& token : Tokens(pointer)) {
-    std::size_t value = 0, name = 0;
-    bool found = false;
-    if (scan.Peek() == '{') {
+ private:
+  void Value(const std::string& pointer, std::size_t start) {
+    found[pointer] = start;
+    const char c = scan.Peek();
+    if (c == '{') {
       ++scan.at;
-      // Every member, so that the last of a name counts.
       while (scan.ok && scan.Peek() != '}') {
         scan.Space();
-        const std::size_t start = scan.at;
-        const std::string key = scan.String();
-        if (!scan.Next(':')) break;
-        scan.Space();
-        if (key == token) {
-          found = true;
-          name = start;
-          value = scan.at;
-        }
-        scan.SkipValue();
+        const std::size_t name = scan.at;
+        const std::string child = pointer + "/" + PointerToken(scan.String());
+        if (!scan.Next(':')) return;
+        Member(child, name);
         if (!scan.Next(',')) break;
       }
-    } else if (scan.Peek() == '[') {
-      std::size_t wanted = 0;
-      if (!Index(token, wanted)) break;
+      scan.Next('}');
+    } else if (c == '[') {
       ++scan.at;
       for (std::size_t i = 0; scan.ok && scan.Peek() != ']'; ++i) {
         scan.Space();
-        if (i == wanted) {
-          found = true;
-          name = value = scan.at;
-          break;
-        }
-        scan.SkipValue();
+        Member(pointer + "/" + std::to_string(i), scan.at);
         if (!scan.Next(',')) break;
       }
-    }
-    if (!found || !scan.ok) break;
-    place = name;
-    scan.at = value;
-  }
-  if (place >= text.size()) return {};
-  TextPlace at;
-  at.line = 1;
-  std::size_t lineStart = 0;
-  for (std::size_t k = 0; k < place; ++k) {
-    if (text[k] == '\n') {
-      ++at.line;
-      lineStart = k + 1;
+      scan.Next(']');
+    } else {
+      scan.SkipValue();
     }
   }
-  at.column = std::int64_t(place - lineStart) + 1;
-  return at;
+
+  void Member(const std::string& pointer, std::size_t start) {
+    if (onTheWay.count(pointer) != 0) {
+      Value(pointer, start);
+    } else {
+      scan.SkipValue();
+    }
+  }
+
+  Scanner scan;
+  std::unordered_set<std::string> onTheWay;
+};
+
+}  // namespace
+
+std::vector<TextPlace> PlacesOfPointers(const std::string& text, const std::vector<std::string>& pointers) {
+  std::vector<TextPlace> places(pointers.size());
+  if (text.empty()) return places;
+  Walk walk(text, pointers);
+  walk.Run();
+  // The deepest value found on each pointer's way, then lines and columns
+  // in one pass over the text in the order of the offsets.
+  std::vector<std::pair<std::size_t, std::size_t>> offsets;  // offset, index
+  for (std::size_t k = 0; k < pointers.size(); ++k) {
+    std::string at = pointers[k];
+    for (;;) {
+      const auto hit = walk.found.find(at);
+      if (hit != walk.found.end()) {
+        if (hit->second < text.size()) offsets.emplace_back(hit->second, k);
+        break;
+      }
+      if (at.empty()) break;
+      at.resize(at.rfind('/'));
+    }
+  }
+  std::sort(offsets.begin(), offsets.end());
+  std::int64_t line = 1;
+  std::size_t k = 0, lineStart = 0;
+  for (const auto& [offset, index] : offsets) {
+    for (; k < offset; ++k) {
+      if (text[k] == '\n') {
+        ++line;
+        lineStart = k + 1;
+      }
+    }
+    places[index] = TextPlace{line, std::int64_t(offset - lineStart) + 1};
+  }
+  return places;
+}
+
+TextPlace PlaceOfPointer(const std::string& text, const std::string& pointer) {
+  return PlacesOfPointers(text, {pointer})[0];
 }
 
 }  // namespace vexel
