@@ -275,6 +275,35 @@ TEST(VxmInfo, NamesTheDialectAndTheComposition) {
   EXPECT_EQ(orbit.out.find("name:"), std::string::npos) << orbit.out;
 }
 
+// The importer's format is the module's; the dialect, the name and whether
+// the rate is the movie's own or the default are the file's.
+TEST(VxmInfo, NamesTheFilesDialectAndMarksADefaultRate) {
+  struct Case {
+    std::string movie;
+    std::string dialect, name;
+    std::string rateLine;
+    bool defaultRate;
+  } cases[] = {
+      {kOrbit, "VXM", "", "frame rate:  24.00 frames per second\n", false},
+      {std::string(VXM_SAMPLES) + "/norate.vxm", "VXM", "",
+       "frame rate:  20.00 frames per second (the default: the movie states none)\n", true},
+      {std::string(VXM_SAMPLES) + "/nested.json", "Lottie", "nested", "frame rate:  29.97 frames per second\n", false},
+  };
+  for (const Case& c : cases) {
+    const auto text = RunVxm({"info", c.movie});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("importer:    Kordane vexel object (VXM ), extension .vxm\ndialect:     " + c.dialect + "\n", 0),
+              0u)
+        << text.out;
+    EXPECT_NE(text.out.find(c.rateLine), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("name:") != std::string::npos, !c.name.empty()) << text.out;
+    const auto facts = nlohmann::json::parse(RunVxm({"info", "--json", c.movie}).out);
+    EXPECT_EQ(facts["dialect"], c.dialect);
+    EXPECT_EQ(facts["name"], c.name);
+    EXPECT_EQ(facts["frameRateIsDefault"], c.defaultRate) << c.movie;
+  }
+}
+
 TEST(VxmCheck, ReportsTheEnginesDiagnosis) {
   const auto good = RunVxm({"check", kOrbit});
   EXPECT_EQ(good.status, 0);

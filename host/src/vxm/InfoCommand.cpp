@@ -38,6 +38,8 @@ int RunInfo(const Globals& globals, const InfoOptions& in) {
   // The module's records carry no dialect or name: the engine's checker interface tells them.
   const vexel::control::MovieIdentity identity = vexel::control::IdentifyMovie(in.movie);
   const double duration = c.unitsPerSecond > 0 ? double(c.durationUnits) / c.unitsPerSecond : 0.0;
+  // A movie that states no rate plays at the one the module chooses.
+  const bool defaultRate = identity.frameRate == 0;
   if (in.json) {
     const nlohmann::json facts = {
         {"movie", in.movie},
@@ -50,6 +52,7 @@ int RunInfo(const Globals& globals, const InfoOptions& in) {
         {"frames", c.FrameCount()},
         {"still", c.singleFrame},
         {"frameRate", c.FrameRate()},
+        {"frameRateIsDefault", defaultRate},
         {"unitsPerSecond", c.unitsPerSecond},
         {"unitsPerFrame", c.unitsPerFrame},
         {"durationUnits", c.durationUnits},
@@ -58,13 +61,15 @@ int RunInfo(const Globals& globals, const InfoOptions& in) {
     std::puts(facts.dump(2).c_str());
     return 0;
   }
-  std::printf("format:      %s (%s), extension .%s\n", format.longName, format.shortName, extension.c_str());
+  // The module's format, which reads this file whatever its dialect.
+  std::printf("importer:    %s (%s), extension .%s\n", format.longName, format.shortName, extension.c_str());
   std::printf("dialect:     %s\n", identity.dialect.c_str());
   if (!identity.name.empty()) std::printf("name:        %s\n", identity.name.c_str());
   std::printf("pixels:      '%s'\n", pixels.c_str());
   std::printf("frame size:  %d x %d\n", c.width, c.height);
   std::printf("frames:      %d%s\n", c.FrameCount(), c.singleFrame ? " (a still)" : "");
-  std::printf("frame rate:  %.*f frames per second\n", RateDecimals(c), c.FrameRate());
+  std::printf("frame rate:  %.*f frames per second%s\n", RateDecimals(c), c.FrameRate(),
+              defaultRate ? " (the default: the movie states none)" : "");
   std::printf("duration:    %.3f s\n", duration);
   return 0;
 }

@@ -82,7 +82,7 @@ std::vector<Diagnostic> CheckMovie(const std::string& utf8Path) {
 MovieIdentity IdentifyMovie(const std::string& utf8Path) {
   Movie movie;
   if (LoadMovieFile(utf8Path, movie).error != LoadError::kNone) return {};
-  return {movie.lottie ? "Lottie" : "VXM", movie.name};
+  return {movie.lottie ? "Lottie" : "VXM", movie.name, movie.frameRate};
 }
 
 }  // namespace vexel::control
