@@ -7,6 +7,11 @@
 namespace host {
 namespace {
 
+const char* SeverityName(const vexel::diagnostics::Diagnostic& d) {
+  using Severity = vexel::diagnostics::Diagnostic::Severity;
+  return d.severity == Severity::kError ? "error" : d.severity == Severity::kWarning ? "warning" : "note";
+}
+
 std::optional<vexel::diagnostics::Diagnostic> FirstError(const std::string& utf8Path) {
   for (auto& d : vexel::diagnostics::CheckMovie(utf8Path)) {
     if (d.severity == vexel::diagnostics::Diagnostic::Severity::kError) return std::move(d);
@@ -22,10 +27,17 @@ void ExpectMovie(std::int32_t code, const std::string& step, const std::string& 
 }  // namespace
 
 std::string FormatDiagnostic(const vexel::diagnostics::Diagnostic& d) {
-  using Severity = vexel::diagnostics::Diagnostic::Severity;
-  std::string text = d.severity == Severity::kError ? "error" : d.severity == Severity::kWarning ? "warning" : "note";
+  std::string text = SeverityName(d);
   if (d.line > 0) text += " at " + std::to_string(d.line) + ":" + std::to_string(d.column);
   text += ": ";
+  if (!d.where.empty()) text += d.where + ": ";
+  return text + d.message;
+}
+
+std::string FormatFinding(const std::string& movie, const vexel::diagnostics::Diagnostic& d) {
+  std::string text = movie;
+  if (d.line > 0) text += ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
+  text += ": " + std::string(SeverityName(d)) + ": ";
   if (!d.where.empty()) text += d.where + ": ";
   return text + d.message;
 }

@@ -40,11 +40,13 @@ struct Diagnostic {
 VPD_API std::vector<Diagnostic> CheckMovie(const std::string& utf8Path);
 
 // What the engine reads a movie file as: its dialect ("VXM" or "Lottie"; empty
-// when the file does not load) and its name (a Lottie composition's "nm";
-// empty where there is none).
+// when the file does not load), its name (a Lottie composition's "nm"; empty
+// where there is none) and the frame rate the file states (0 where it states
+// none, and a host chooses one).
 struct MovieIdentity {
   std::string dialect;
   std::string name;
+  double frameRate = 0;
 };
 VPD_API MovieIdentity IdentifyMovie(const std::string& utf8Path);
 

@@ -30,6 +30,10 @@ std::string Explain(const Refusal& refusal);
 // its place and part only where it has them.
 std::string FormatDiagnostic(const vexel::diagnostics::Diagnostic& diagnostic);
 
+// The form compilers use and editors jump to: "movie.vxm:3:14: error: shape 3:
+// missing fill", or "movie.vxm: error: ..." where the finding has no place.
+std::string FormatFinding(const std::string& movie, const vexel::diagnostics::Diagnostic& diagnostic);
+
 // Thrown by the steps below; what() is Explain(refusal()).
 class MovieRefused : public std::runtime_error {
  public:
