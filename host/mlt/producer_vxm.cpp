@@ -25,6 +25,11 @@ struct Producer {
 
 Producer* Of(mlt_producer producer) { return static_cast<Producer*>(producer->child); }
 
+// A movie of one frame is a still image to MLT: no rate of its own, and the
+// length MLT gives a producer that sets none (as its image producers do), so
+// editors give it their still duration and stretch it; every position shows it.
+bool IsStill(const host::ClipInfo& clip) { return clip.FrameCount() == 1; }
+
 ClipTiming TimingFor(Producer& self) {
   const mlt_profile profile = mlt_service_profile(MLT_PRODUCER_SERVICE(self.producer));
   return ClipTiming(self.movie->Clip(), profile ? profile->frame_rate_num : 0, profile ? profile->frame_rate_den : 0);
@@ -116,8 +121,10 @@ void SetMediaProperties(mlt_properties p, const host::ClipInfo& clip) {
   const int divisor = std::gcd(std::max(clip.unitsPerSecond, 1), std::max(clip.unitsPerFrame, 1));
   mlt_properties_set_int(p, "meta.media.width", clip.width);
   mlt_properties_set_int(p, "meta.media.height", clip.height);
-  mlt_properties_set_int(p, "meta.media.frame_rate_num", std::max(clip.unitsPerSecond, 1) / divisor);
-  mlt_properties_set_int(p, "meta.media.frame_rate_den", std::max(clip.unitsPerFrame, 1) / divisor);
+  if (!IsStill(clip)) {
+    mlt_properties_set_int(p, "meta.media.frame_rate_num", std::max(clip.unitsPerSecond, 1) / divisor);
+    mlt_properties_set_int(p, "meta.media.frame_rate_den", std::max(clip.unitsPerFrame, 1) / divisor);
+  }
   mlt_properties_set_int(p, "meta.media.sample_aspect_num", 1);
   mlt_properties_set_int(p, "meta.media.sample_aspect_den", 1);
   mlt_properties_set_int(p, "meta.media.progressive", 1);
@@ -176,10 +183,14 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
   producer->get_frame = GetFrame;
   producer->close = reinterpret_cast<mlt_destructor>(Close);
   SetMediaProperties(p, self->movie->Clip());
-  const std::int32_t length = TimingFor(*self).Length();
-  mlt_properties_set_position(p, "length", length);
-  mlt_properties_set_position(p, "out", length - 1);
+  if (!IsStill(self->movie->Clip())) {
+    const std::int32_t length = TimingFor(*self).Length();
+    mlt_properties_set_position(p, "length", length);
+    mlt_properties_set_position(p, "out", length - 1);
+  }
   mlt_properties_set_int(p, "seekable", 1);
+  mlt_properties_set_int(p, "progressive", 1);
+  mlt_properties_set_double(p, "aspect_ratio", 1.0);  // square pixels, not the profile's
   mlt_properties_set_int(p, "meta.media.nb_streams", 1);
   mlt_properties_set(p, "meta.media.0.stream.type", "video");
   mlt_properties_set(p, "meta.media.0.codec.name", "vxm");

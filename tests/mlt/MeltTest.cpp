@@ -271,12 +271,12 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
   struct Case {
     const char* movie;
     const char* profile;  // empty: melt takes the profile from the clip
-    int length, rateNum, rateDen, width, height;
+    int length, rateNum, rateDen, width, height;  // rate 0: none reported
   } const cases[] = {
       {"orbit.vxm", "", 48, 24, 1, 320, 240},
       {"large.vxm", "", 60, 30, 1, 1920, 1080},
       {"norate.vxm", "", 10, 20, 1, 160, 120},  // no rate in the file: the module's 20
-      {"still.vxm", "", 1, 30, 1, 200, 150},
+      {"still.vxm", "", 15000, 0, 0, 200, 150},  // a still: MLT's default length, no rate
       {"orbit.vxm", "dv_pal", 50, 24, 1, 320, 240},        // 2 s at 25 per second
       {"orbit.vxm", "atsc_1080p_2398", 48, 24, 1, 320, 240},  // 24 and 24000/1001 are one rate
   };
@@ -293,10 +293,27 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
     };
     EXPECT_EQ(property("mlt_service"), "vxm");
     EXPECT_EQ(property("length"), std::to_string(c.length));
-    EXPECT_EQ(property("meta.media.frame_rate_num"), std::to_string(c.rateNum));
-    EXPECT_EQ(property("meta.media.frame_rate_den"), std::to_string(c.rateDen));
+    EXPECT_EQ(property("meta.media.frame_rate_num"), c.rateNum ? std::to_string(c.rateNum) : "(none)");
+    EXPECT_EQ(property("meta.media.frame_rate_den"), c.rateDen ? std::to_string(c.rateDen) : "(none)");
     EXPECT_EQ(property("meta.media.width"), std::to_string(c.width));
     EXPECT_EQ(property("meta.media.height"), std::to_string(c.height));
+  }
+}
+
+// A one-frame movie is a still image: it lasts as long as an editor stretches
+// it, at any profile rate, and every position shows its frame.
+TEST_F(Melted, AStillLastsAsLongAsItIsStretched) {
+  const std::string still = kSamples + "/still.vxm";  // 200 x 150, one frame
+  Reference reference;
+  host::HostFile& file = reference.Open(still);
+  const Frame expected = reference.At(file, 0);
+  for (int rate : {25, 30, 60}) {
+    SCOPED_TRACE(std::to_string(rate) + " frames per second");
+    const std::vector<Frame> frames =
+        RenderRaw(Quoted(still) + " out=0 " + Quoted(still) + " in=999 out=1000", 200, 150,
+                  Profile("still" + std::to_string(rate), 200, 150, rate));
+    ASSERT_EQ(frames.size(), 3u);  // positions 0, 999 and 1000
+    for (const Frame& f : frames) EXPECT_TRUE(f == expected);
   }
 }
 
