@@ -409,6 +409,50 @@ TEST_F(Melted, OtherJsonGoesToMltsOwnProducersNext) {
   std::remove(system.c_str());
 }
 
+// MLT's Qt module (glaxnimate, qtblend) insists on a display being named; Qt's
+// offscreen platform then draws without one.
+const std::string kQtOffscreen = "DISPLAY=:offscreen QT_QPA_PLATFORM=offscreen";
+
+// With the build's own dictionary, made from the installed MLT's: a Lottie
+// document the engine refuses (its picture is missing), plain, as dotLottie
+// or as a Telegram sticker, is refused by vxm with the engine's reason and
+// goes on to glaxnimate, the producer MLT's dictionary names for it.
+TEST_F(Melted, RefusedLottieGoesOnToGlaxnimate) {
+  auto jsonLine = [](const std::string& path) {
+    std::ifstream dict(path);
+    for (std::string line; std::getline(dict, line);) {
+      if (line.rfind("*.json=", 0) == 0) return line;
+    }
+    return std::string();
+  };
+  const std::string installed = jsonLine(VXM_SYSTEM_MLT_DICT);
+  if (installed.find("glaxnimate") == std::string::npos) {
+    GTEST_SKIP() << "the installed MLT names no glaxnimate for *.json";
+  }
+  EXPECT_EQ(jsonLine(std::string(VXM_MLT_DATA) + "/core/loader.dict"), "*.json=vxm," + installed.substr(7));
+  const std::string missing =
+      R"({"v":"5.7.0","fr":25,"ip":0,"op":10,"w":64,"h":48,)"
+      R"("layers":[{"ty":2,"ind":1,"refId":"pic","ip":0,"op":10,"st":0,"ks":{}}],)"
+      R"("assets":[{"id":"pic","w":10,"h":10,"u":"images/","p":"missing.png","e":0}]})";
+  struct Case {
+    std::string text, extension, reason;
+  } const cases[] = {
+      {missing, ".json", "no file at \"images/missing.png\""},
+      {testsupport::DotLottie(missing, "anim"), ".lottie", "not among the dotLottie file's pictures"},
+      {testsupport::Gzip(missing), ".tgs", "a Telegram sticker holds only pictures embedded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const testsupport::TempMovie movie(c.text, "refused", c.extension);
+    const MeltRun run = Melt(Quoted(movie.Path()) + " -consumer xml", kQtOffscreen);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot open " + movie.Path() + ": result 5"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("<property name=\"mlt_service\">glaxnimate</property>"), std::string::npos)
+        << run.output;
+  }
+}
+
 // Four times the movie's size: the engine draws at that size, so an edge is
 // one step from clear to covered where a scaled-up frame ramps over pixels.
 TEST_F(Melted, DrawsLargerProfilesSharp) {
