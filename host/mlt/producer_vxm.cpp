@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "ClipTiming.h"
@@ -168,14 +170,20 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
   auto self = std::make_unique<Producer>();
   self->producer = producer;
   mlt_properties p = MLT_PRODUCER_PROPERTIES(producer);
+  // MLT's loader hands a name such as vxm:FILE on whole where its dictionary
+  // matches it (MLT's XML loader asks so for a clip it could not open): the
+  // movie is FILE.
+  std::string file = resource ? resource : "";
+  std::error_code noFile;
+  if (file.rfind("vxm:", 0) == 0 && !std::filesystem::exists(file, noFile)) file.erase(0, 4);
   // Named before opening, so that a refusal is logged as this producer's.
   mlt_properties_set(p, "mlt_service", "vxm");
-  mlt_properties_set(p, "resource", resource);
+  mlt_properties_set(p, "resource", file.c_str());
   try {
-    if (!resource || !*resource) throw std::runtime_error("no movie file named");
-    self->movie = std::make_unique<ModuleFile>(resource);
+    if (file.empty()) throw std::runtime_error("no movie file named");
+    self->movie = std::make_unique<ModuleFile>(file);
   } catch (const std::exception& e) {
-    mlt_log_error(MLT_PRODUCER_SERVICE(producer), "cannot open %s: %s\n", resource ? resource : "", e.what());
+    mlt_log_error(MLT_PRODUCER_SERVICE(producer), "cannot open %s: %s\n", file.c_str(), e.what());
     mlt_producer_close(producer);
     return nullptr;
   }

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,13 @@ std::string Profile(const std::string& name, int width, int height, int rateNum,
 
 // Renders `producers` with melt into raw RGBA frames of `width` x `height`.
 std::vector<Frame> RenderRaw(const std::string& producers, int width, int height, const std::string& profile = "",
-                             const std::string& consumerOptions = "", std::string* output = nullptr) {
+                             const std::string& consumerOptions = "", std::string* output = nullptr,
+                             const std::string& environment = "") {
   const std::string raw = TempPath("frames.rgba");
   std::remove(raw.c_str());
   const MeltRun run = Melt((profile.empty() ? "" : "-profile " + Quoted(profile) + " ") + producers +
                        " -consumer avformat:" + Quoted(raw) +
-                       " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 " + consumerOptions);
+                       " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 " + consumerOptions, environment);
   if (output) *output = run.output;
   EXPECT_EQ(run.status, 0) << run.output;
   std::ifstream in(raw, std::ios::binary);
@@ -511,6 +513,101 @@ TEST_F(Melted, RefusedMovieFailsToOpenWithTheModulesReason) {
     EXPECT_NE(run.output.find("Failed to load"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("<property name=\"mlt_service\">vxm"), std::string::npos) << run.output;
   }
+}
+
+// Frames of `movie` as the vxm command renders them with `options`, raw
+// straight RGBA of `width` x `height`.
+std::vector<Frame> VxmFrames(const std::string& movie, const std::string& options, int width, int height) {
+  const std::string raw = TempPath("vxm.rgba");
+  const std::string command = Quoted(VXM_PROGRAM) + " render " + Quoted(movie) + " " + options +
+                              " --out - --pix-fmt rgba -q > " + Quoted(raw);
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(raw.c_str());
+  const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 4;
+  std::vector<Frame> frames;
+  for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    frames.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + frameBytes));
+  }
+  EXPECT_FALSE(frames.empty()) << command;
+  return frames;
+}
+
+// Projects written the way the editors save them (tests/mlt/projects/),
+// rendered by melt: each position shows the vxm command's frame of the clip
+// there, composited as the editor composites that track.
+TEST_F(Melted, RendersTheEditorsProjects) {
+  const std::string still = kSamples + "/still.vxm";  // 200 x 150, drawn at the profile's 320 x 240
+  // orbit.vxm's frames for Kdenlive's 25-per-second cut from position 10 to 29.
+  std::string atTwentyFive;
+  for (int n = 10; n < 30; ++n) atTwentyFive += (n > 10 ? "," : "") + std::to_string(n * 24 / 25);
+  struct Segment {
+    std::string movie, options;
+    int positions;  // the options give one frame, or one frame a position
+  };
+  struct Case {
+    const char* project;
+    std::string arguments, environment;
+    std::vector<Segment> segments;
+  } const cases[] = {
+      // Shotcut's bottom track does not blend: its frames are the clip's own, alpha and all.
+      {"shotcut.mlt", "", "", {{orbit, "--frames 10-24", 15}, {still, "--size 320x240", 96}}},
+      // Kdenlive composites every track over its black track; its project runs twenty minutes.
+      {"kdenlive.kdenlive",
+       "out=144",
+       kQtOffscreen,
+       {{orbit, "--frames " + atTwentyFive + " --background black", 20},
+        {still, "--size 320x240 --background black", 125}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.project);
+    std::string output;
+    const std::vector<Frame> frames = RenderRaw(Quoted(std::string(VXM_MLT_PROJECTS) + "/" + c.project) + " " +
+                                                    c.arguments, 320, 240, "", "", &output, c.environment);
+    std::vector<Frame> expected;
+    for (const Segment& s : c.segments) {
+      const std::vector<Frame> rendered = VxmFrames(s.movie, s.options, 320, 240);
+      for (int i = 0; i < s.positions; ++i) expected.push_back(rendered[rendered.size() == 1 ? 0 : std::size_t(i)]);
+    }
+    ASSERT_EQ(frames.size(), expected.size()) << output;
+    int wrong = 0, firstWrong = -1;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i] == expected[i]) continue;
+      if (wrong++ == 0) firstWrong = int(i);
+    }
+    EXPECT_EQ(wrong, 0) << "first at position " << firstWrong;
+  }
+}
+
+// A project whose clip the engine refuses: every time MLT's XML loader tries
+// the clip, melt's log gives the engine's reason; the producer makes no clip,
+// and the loader stands MLT's own placeholder in its place, as for any clip it
+// cannot open.
+TEST_F(Melted, ARefusedMovieInAProjectGivesTheEnginesReasonAndNoClip) {
+  const std::string movie = std::string(VXM_MLT_PROJECTS) + "/../../corpus/movies/bad-colour.vxm";
+  std::string reason;
+  for (const auto& d : vexel::control::CheckMovie(movie)) {
+    if (d.severity == vexel::control::Diagnostic::Severity::kError && reason.empty()) reason = d.message;
+  }
+  ASSERT_FALSE(reason.empty()) << "the checker finds nothing wrong";
+  std::string output;
+  const std::vector<Frame> frames =
+      RenderRaw(Quoted(std::string(VXM_MLT_PROJECTS) + "/refused.mlt"), 320, 240, "", "", &output);
+  int tries = 0;
+  std::istringstream log(output);
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("cannot open") == std::string::npos) continue;
+    ++tries;
+    EXPECT_NE(line.find("cannot open " + movie + ": result 5"), std::string::npos) << line;
+    EXPECT_NE(line.find(reason), std::string::npos) << line;
+  }
+  EXPECT_GT(tries, 0) << output;
+  EXPECT_NE(output.find("failed to load producer"), std::string::npos) << output;
+  const std::vector<Frame> placeholder =
+      RenderRaw("+INVALID.txt out=23", 320, 240, Profile("placeholder", 320, 240, 24));
+  ASSERT_EQ(frames.size(), 24u);
+  EXPECT_TRUE(frames == placeholder);
 }
 
 TEST_F(Melted, FailedFrameIsReported) {
