@@ -28,8 +28,9 @@ struct Producer {
 Producer* Of(mlt_producer producer) { return static_cast<Producer*>(producer->child); }
 
 // A movie of one frame is a still image to MLT: no rate of its own, and the
-// length MLT gives a producer that sets none (as its image producers do), so
-// editors give it their still duration and stretch it; every position shows it.
+// length MLT gives a producer that sets none, as its image producers do, for
+// an editor to trim; every position shows it. (Shotcut and Kdenlive 22.12
+// keep their still duration for pictures and show it at this length.)
 bool IsStill(const host::ClipInfo& clip) { return clip.FrameCount() == 1; }
 
 ClipTiming TimingFor(Producer& self) {

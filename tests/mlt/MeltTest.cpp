@@ -553,7 +553,7 @@ TEST_F(Melted, RendersTheEditorsProjects) {
   } const cases[] = {
       // Shotcut's bottom track does not blend: its frames are the clip's own, alpha and all.
       {"shotcut.mlt", "", "", {{orbit, "--frames 10-24", 15}, {still, "--size 320x240", 96}}},
-      // Kdenlive composites every track over its black track; its project runs twenty minutes.
+      // Kdenlive blends every track over its black track; its project runs twenty minutes on.
       {"kdenlive.kdenlive",
        "out=144",
        kQtOffscreen,
@@ -568,6 +568,7 @@ TEST_F(Melted, RendersTheEditorsProjects) {
     std::vector<Frame> expected;
     for (const Segment& s : c.segments) {
       const std::vector<Frame> rendered = VxmFrames(s.movie, s.options, 320, 240);
+      ASSERT_TRUE(rendered.size() == 1 || rendered.size() >= std::size_t(s.positions)) << s.movie << " " << s.options;
       for (int i = 0; i < s.positions; ++i) expected.push_back(rendered[rendered.size() == 1 ? 0 : std::size_t(i)]);
     }
     ASSERT_EQ(frames.size(), expected.size()) << output;
