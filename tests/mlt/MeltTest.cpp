@@ -446,7 +446,11 @@ TEST_F(Melted, RefusedLottieGoesOnToGlaxnimate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extension);
     const testsupport::TempMovie movie(c.text, "refused", c.extension);
-    const MeltRun run = Melt(Quoted(movie.Path()) + " -consumer xml", kQtOffscreen);
+    // glaxnimate deletes its image nodes as another type than they were made
+    // (in MLT's module, uninstrumented), which the address sanitizer's
+    // preloaded runtime would report in these runs.
+    const MeltRun run =
+        Melt(Quoted(movie.Path()) + " -consumer xml", kQtOffscreen + " ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("cannot open " + movie.Path() + ": result 5"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
@@ -592,9 +596,11 @@ TEST_F(Melted, ARefusedMovieInAProjectGivesTheEnginesReasonAndNoClip) {
     if (d.severity == vexel::control::Diagnostic::Severity::kError && reason.empty()) reason = d.message;
   }
   ASSERT_FALSE(reason.empty()) << "the checker finds nothing wrong";
+  // The placeholder is MLT's Qt text (pango's, with no display, hangs in
+  // gettext's lock under the sanitizers' preloaded runtime).
   std::string output;
   const std::vector<Frame> frames =
-      RenderRaw(Quoted(std::string(VXM_MLT_PROJECTS) + "/refused.mlt"), 320, 240, "", "", &output);
+      RenderRaw(Quoted(std::string(VXM_MLT_PROJECTS) + "/refused.mlt"), 320, 240, "", "", &output, kQtOffscreen);
   int tries = 0;
   std::istringstream log(output);
   for (std::string line; std::getline(log, line);) {
@@ -606,7 +612,7 @@ TEST_F(Melted, ARefusedMovieInAProjectGivesTheEnginesReasonAndNoClip) {
   EXPECT_GT(tries, 0) << output;
   EXPECT_NE(output.find("failed to load producer"), std::string::npos) << output;
   const std::vector<Frame> placeholder =
-      RenderRaw("+INVALID.txt out=23", 320, 240, Profile("placeholder", 320, 240, 24));
+      RenderRaw("+INVALID.txt out=23", 320, 240, Profile("placeholder", 320, 240, 24), "", nullptr, kQtOffscreen);
   ASSERT_EQ(frames.size(), 24u);
   EXPECT_TRUE(frames == placeholder);
 }
