@@ -1,5 +1,6 @@
-// What vxm render hands over: frames at sizes up to the movie's drawn as the
-// movie's own, and the line it ends with, saying what it wrote where.
+// What vxm render and vxm sheet hand over: frames at sizes up to the movie's
+// drawn as the movie's own, the line a render ends with, saying what it
+// wrote where, a sheet's rows, and a standard error kept clean.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +53,48 @@ TEST(VxmRender, FramesUpToTheMoviesSizeAreTheMoviesOwn) {
     ASSERT_EQ(into.status, 0) << into.err;
     EXPECT_FALSE(cached.out.empty());
     EXPECT_TRUE(cached.out == into.out) << size;
+  }
+}
+
+// Rows enough for every cell, and as many columns as cells when there are
+// fewer cells than columns: cells of 100 x 100 with 14 pixels of label
+// under each, 6 pixels apart and around; the last cell carries its label.
+TEST(VxmSheet, RowsAndColumnsHoldEveryCell) {
+  struct Case {
+    const char* count;
+    const char* columns;
+    int across, down;
+  } cases[] = {{"5", "2", 2, 3}, {"3", "4", 3, 1}, {"7", "3", 3, 3}, {"1", "1", 1, 1}};
+  for (const Case& c : cases) {
+    const std::string out = vxmtest::FreshFolder("sheet-rows");
+    const auto run = RunVxm({"sheet", kOrbit, "--count", c.count, "--columns", c.columns, "--size", "100x100",
+                             "--background", "#0000ff", "--out", out + "/sheet.png", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto p = vxmtest::ReadPng(out + "/sheet.png");
+    EXPECT_EQ(p.width, c.across * 100 + (c.across + 1) * 6) << c.count << " in " << c.columns;
+    ASSERT_EQ(p.height, c.down * 114 + (c.down + 1) * 6) << c.count << " in " << c.columns;
+    const int last = std::stoi(c.count) - 1, x0 = 6 + last % c.across * 106, y0 = 6 + last / c.across * 120 + 100;
+    int ink = 0;
+    for (int y = y0; y < y0 + 14; ++y) {
+      for (int x = x0; x < x0 + 100; ++x) ink += p.At(x, y)[0] > 200;
+    }
+    EXPECT_GT(ink, 20) << c.count << " in " << c.columns;
+  }
+}
+
+// Standard error is not a terminal here: no progress bar goes there, and
+// what vxm wrote is said on standard output.
+TEST(VxmProgress, StaysOffAStandardErrorThatIsNoTerminal) {
+  const std::string out = vxmtest::FreshFolder("no-progress");
+  const std::vector<std::vector<std::string>> runs = {
+      {"render", kOrbit, "--size", "32x24", "--frames", "0-3", "--out", out},
+      {"sheet", kOrbit, "--count", "3", "--out", out + "/sheet.png"},
+  };
+  for (const auto& args : runs) {
+    const auto run = RunVxm(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << args[0];
+    EXPECT_EQ(run.out.rfind("wrote ", 0), 0u) << args[0] << ": " << run.out;
   }
 }
 
