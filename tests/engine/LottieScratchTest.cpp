@@ -1,6 +1,8 @@
 // A Lottie stage is rendered at the camera's scale into a scratch surface of
 // at most 2^24 pixels: up to that size it is drawn pixel for pixel, sharp;
 // past it the scratch stretches, and even an extreme camera is drawn.
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "EngineHarness.h"
@@ -26,6 +28,8 @@ class LottieScratch : public Engine {
  protected:
   // The 10 x 10 square at (0, 5) of a 51 x 51 stage, at frame 0, through
   // `camera`, into a 64 x 64 bitmap.
+  // The bytes the draw left allocated (the scratch stays for the next one)
+  // are in `kept`.
   Picture& DrawThrough(const VPMatrix& camera) {
     movie = std::make_unique<TempMovie>(testsupport::MovingSquareLottie(51, 51), "scratch", ".json");
     Open(movie->Path());
@@ -33,9 +37,17 @@ class LottieScratch : public Engine {
     Attach(*view);
     EXPECT_EQ(VPW_SetCamera(&player, &camera), 0);
     EXPECT_EQ(VPW_GotoFrame(&player, 0), 0);
+    const std::size_t before = BytesInUse();
     EXPECT_EQ(Draw(*view), 0) << vexel::control::LastError();
+    kept = double(BytesInUse()) - double(before);
     return *view;
   }
+  // What malloc has handed out and not had back, in its heap and mapped.
+  static std::size_t BytesInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  }
+  double kept = 0;
   std::unique_ptr<TempMovie> movie;
   std::unique_ptr<Picture> view;
 };
@@ -61,6 +73,9 @@ TEST_F(LottieScratch, AStageThatFitsTheCapIsDrawnPixelForPixel) {
 TEST_F(LottieScratch, AnExtremeCameraIsDrawnFromAStretchedScratch) {
   const Picture& b = DrawThrough(Camera(8000, -40000 + 32, -80000 + 32));
   EXPECT_EQ(std::count(b.pixels.begin(), b.pixels.end(), kRed), 64 * 64);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // their allocators keep their own accounts
+  EXPECT_LT(kept, 1.25 * 4 * (1 << 24)) << "the scratch holds more than 2^24 pixels";
+#endif
 }
 
 }  // namespace
