@@ -82,6 +82,9 @@ TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
       {"an image from an outside file", "{" + kHeader + R"(,"assets":[{"id":"i","w":8,"h":8,"u":"/etc/","p":"passwd","e":0}],"layers":[]})", 11, "Lottie: an image asset: cannot read \"/etc/passwd\": the path is absolute"},
       {"text that is not UTF-8", Document(kHeader + ",\"nm\":\"\xff\xfe\""), 12, "not JSON"},
       {"layers rlottie cannot read", Document(kHeader, R"([{"ty":"x"}])"), 12, "Lottie: "},
+      // Whatever the resource model makes of it, rlottie's refusal is the one given.
+      {"a group whose items are a number", Document(kHeader, LayerWith(R"({"ty":"gr","it":5})")), 12,
+       "Lottie: rlottie cannot play this animation"},
   };
   for (const auto& c : cases) {
     TempMovie movie(c.text, "bad_lottie");
