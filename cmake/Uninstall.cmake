@@ -8,6 +8,7 @@
 # The dictionary comes back byte for byte when it is still the one the
 # install wrote; otherwise (an update of MLT wrote it since) only vxm is taken
 # out of its lines.
+cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/install-manifest.cmake")
 
 if(NOT "${VXM_UNINSTALL_DICT}" STREQUAL "" AND EXISTS "${VXM_UNINSTALL_DICT}")
