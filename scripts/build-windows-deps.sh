@@ -3,14 +3,14 @@
 # not ship for Windows: Boost.Thread, pixman, cairo (image surfaces only),
 # libyuv, zlib and libzip, as static libraries in the dependency cache's
 # prefix, and rlottie (scripts/build-rlottie.sh). A later run finds them there
-# and builds nothing.
+# and builds nothing. VXM_JOBS sets the jobs (default: one a core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=$(bash "${here}/scripts/install-windows-deps.sh" | tail -1)
 prefix=${cache}/prefix
 src=${cache}/src
 host=x86_64-w64-mingw32
-jobs=${VXM_DEPS_JOBS:-$(nproc)}
+jobs=${VXM_JOBS:-$(nproc)}
 mkdir -p "${prefix}/lib" "${prefix}/include" "${cache}/build"
 log=${cache}/build/build.log
 : > "${log}"
