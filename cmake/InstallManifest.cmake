@@ -2,7 +2,10 @@
 # the list of everything this install put under the prefix (the MLT step's
 # links and dictionary among it) and what it changed in MLT's dictionary, for
 # uninstall.cmake beside it.
-set(vxm_prefix "${CMAKE_INSTALL_PREFIX}")
+# Paths below a relative --prefix are taken from the folder the install runs
+# in, as the install's own files are.
+execute_process(COMMAND pwd OUTPUT_VARIABLE vxm_here OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(vxm_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE BASE_DIR "${vxm_here}")
 set(vxm_manifest "$ENV{DESTDIR}${vxm_prefix}/share/importer-vexel/install-manifest.cmake")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${vxm_manifest}")
 set(vxm_files "")
@@ -15,6 +18,7 @@ foreach(vxm_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
       string(SUBSTRING "${vxm_file}" ${vxm_destdir_length} -1 vxm_file)
     endif()
   endif()
+  get_filename_component(vxm_file "${vxm_file}" ABSOLUTE BASE_DIR "${vxm_here}")
   list(APPEND vxm_files "${vxm_file}")
 endforeach()
 list(REMOVE_DUPLICATES vxm_files)

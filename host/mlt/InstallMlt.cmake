@@ -24,7 +24,10 @@
 # Sets VXM_UNINSTALL_DICT, VXM_UNINSTALL_DICT_SAVED and
 # VXM_UNINSTALL_DICT_SHA256 for the uninstall, and adds what it makes to
 # CMAKE_INSTALL_MANIFEST_FILES.
-set(prefix "${CMAKE_INSTALL_PREFIX}")
+# A relative --prefix is taken from the folder the install runs in, as the
+# install's own files are.
+execute_process(COMMAND pwd OUTPUT_VARIABLE here OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE BASE_DIR "${here}")
 set(modules "${prefix}/${VXM_MLT_MODULES_REL}")
 set(data "${prefix}/${VXM_MLT_DATA_REL}")
 set(ours "${prefix}/share/importer-vexel")
