@@ -3,7 +3,7 @@
 # libraries (Boost.Thread, cairo, libyuv, zlib, libzip) that
 # scripts/build-windows-deps.sh cross-compiled into the cache. rlottie comes
 # from cmake/Rlottie.cmake, as on Linux.
-get_filename_component(VXM_WINDOWS_CACHE ${VXM_WINDOWS_PREFIX} DIRECTORY)
+get_filename_component(vxm_windows_cache ${VXM_WINDOWS_PREFIX} DIRECTORY)
 foreach(library libboost_thread.a libyuv.a)
   if(NOT EXISTS ${VXM_WINDOWS_PREFIX}/lib/${library})
     message(FATAL_ERROR "Run scripts/build-windows-deps.sh first (no ${VXM_WINDOWS_PREFIX}/lib/${library})")
@@ -59,4 +59,4 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 endforeach()
 
 # Wine for the tests: quiet, and a prefix of our own in the cache.
-set(VXM_WINE_ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${VXM_WINDOWS_CACHE}/../wineprefix")
+set(VXM_WINE_ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${vxm_windows_cache}/../wineprefix")

@@ -12,6 +12,7 @@
 # ~/.cache/importer-vexel), in a folder keyed by everything that changes it;
 # a later run finds it there and builds nothing, and two runs for one key
 # never build at once. Prints that folder (include/, lib/librlottie.a) last.
+# VXM_JOBS sets the build's jobs (default: one a core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "${here}/scripts/debian-source.sh"
@@ -130,7 +131,7 @@ configure=(-S "${work}/src" -B "${work}/build" -G Ninja -DCMAKE_BUILD_TYPE=None
   -DLOTTIE_MODULE=OFF -DLOTTIE_THREAD=OFF -DLOTTIE_TEST=OFF)
 [ -z "${toolchain}" ] || configure+=(-DCMAKE_TOOLCHAIN_FILE="${toolchain}")
 quiet cmake "${configure[@]}"
-quiet ninja -C "${work}/build" -j "${VXM_DEPS_JOBS:-$(nproc)}" rlottie
+quiet ninja -C "${work}/build" -j "${VXM_JOBS:-$(nproc)}" rlottie
 
 # The finished folder appears whole, or not at all.
 mkdir -p "${work}/entry/include" "${work}/entry/lib"

@@ -3,14 +3,21 @@
 # not ship for Windows: Boost.Thread, pixman, cairo (image surfaces only),
 # libyuv, zlib and libzip, as static libraries in the dependency cache's
 # prefix, and rlottie (scripts/build-rlottie.sh). A later run finds them there
-# and builds nothing.
+# and builds nothing. VXM_JOBS sets the jobs (default: one a core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=$(bash "${here}/scripts/install-windows-deps.sh" | tail -1)
+# One build at a time in the cache: a second one waits for the first, then
+# finds its libraries and builds nothing.
+exec 8>"${cache}/build.lock"
+if ! flock -n 8; then
+  echo "== waiting for another build of the Windows dependencies in ${cache}" >&2
+  flock 8
+fi
 prefix=${cache}/prefix
 src=${cache}/src
 host=x86_64-w64-mingw32
-jobs=${VXM_DEPS_JOBS:-$(nproc)}
+jobs=${VXM_JOBS:-$(nproc)}
 mkdir -p "${prefix}/lib" "${prefix}/include" "${cache}/build"
 log=${cache}/build/build.log
 : > "${log}"
@@ -63,7 +70,7 @@ if [ ! -f "${prefix}/lib/libzip.a" ] || [ "$(cat "${libzip_stamp}" 2>/dev/null)"
   echo "== libzip for Windows"
   rm -rf "${cache}/build/libzip"
   quiet cmake -S "${src}/libzip" -B "${cache}/build/libzip" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="${here}/cmake/toolchain-mingw64.cmake" -DVXM_WINDOWS_PREFIX="${prefix}" \
+    -DCMAKE_TOOLCHAIN_FILE="${here}/cmake/toolchain-mingw64.cmake" -DVXM_DEPS_CACHE="$(dirname "${cache}")" \
     -DCMAKE_INSTALL_PREFIX="${prefix}" -DBUILD_SHARED_LIBS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
     -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
     -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \

@@ -58,14 +58,25 @@ debian_source_unpack_upstream() {
   fi
 }
 
+# dpkg-source checks the .dsc's signature with the uploader's key, which a
+# machine without Debian's developer keyring lacks: gpgv then says "Can't
+# check signature: No public key" on every unpack. The files are checked
+# anyway: apt fetched them against the archive's signed index, and
+# dpkg-source checks each against the .dsc's checksums.
+debian_source_signature_note="(gpgv's \"Can't check signature\" above only says that this machine has no key of the\
+ uploader's: apt checked these files against the archive's signed index when it fetched them, and dpkg-source\
+ checks them against the .dsc's checksums)"
+
 # Unpacks the source package whose .dsc is $1 into the new folder $2, with
-# Debian's patches applied (they carry its security fixes).
+# Debian's patches applied (they carry its security fixes); quiet but for a
+# failure, whose output is shown with the note above where gpgv spoke.
 debian_source_unpack_patched() {
   local dsc=$1 target=$2 output
   rm -rf "${target}.unpack"
-  # Its output (a signature it has no key for) is shown only when it fails.
   if ! output=$(dpkg-source -q -x "${dsc}" "${target}.unpack" 2>&1); then
+    rm -rf "${target}.unpack"
     echo "${output}" >&2
+    if grep -q "^gpgv:" <<<"${output}"; then echo "${debian_source_signature_note}" >&2; fi
     echo "dpkg-source cannot unpack ${dsc}" >&2
     return 1
   fi

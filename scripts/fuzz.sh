@@ -3,13 +3,14 @@
 # from its seed corpus in fuzz/corpus/<target>. FUZZ_SECONDS sets the time,
 # FUZZ_SEED the mutations' seed (fixed by default, so that the test command
 # explores about the same inputs each run; longer runs take others).
-# The whole preset is built, so that every library links with the sanitizers.
+# The whole preset is built, so that every library links with the sanitizers,
+# with VXM_JOBS jobs (default: one a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 cmake --preset fuzz >/dev/null
 targets=$(ls fuzz/corpus)
-cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
+cmake --build --preset fuzz -j "${VXM_JOBS:-$(nproc)}"
 # The loader reaches inputs of a megabyte, where a slow parse shows; a unit
 # slower than two seconds is a finding, and so is one that takes more memory
 # than the engine's Lottie budget allows with the sanitizer's overhead (a

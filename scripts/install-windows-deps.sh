@@ -2,11 +2,13 @@
 # Installs the Windows cross toolchain and wine from Debian's packages, and
 # fetches the Debian source packages the Windows build compiles itself
 # (Boost.Thread, pixman, cairo, libyuv, zlib, libzip), once, into the
-# dependency cache. rlottie is scripts/build-rlottie.sh's, as on Linux.
+# dependency cache's windows/ folder (VXM_DEPS_CACHE, default
+# ~/.cache/importer-vexel), and prints that folder. rlottie is
+# scripts/build-rlottie.sh's, as on Linux. Two runs at once take turns.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/debian-source.sh
-cache=${VXM_WINDOWS_CACHE:-${VXM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/importer-vexel}/windows}
+cache=${VXM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/importer-vexel}/windows
 mkdir -p "${cache}/src"
 
 sudo_cmd=""
@@ -28,6 +30,11 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 cd "${cache}/src"
+exec 9>"${cache}/src.lock"
+if ! flock -n 9; then
+  echo "== waiting for another run that fetches into ${cache}/src" >&2
+  flock 9
+fi
 
 # Unpacks Debian's source package $1, with Debian's patches, into a folder of
 # its name: the newest version whose files the archive serves (an update
@@ -38,11 +45,7 @@ fetch_patched_source() {
   for version in "" $(apt-cache showsrc "${source}" | sed -n 's/^Version: //p' | sort -u -r -V); do
     apt-get source -qq --download-only "${source}${version:+=${version}}" >"${source}.fetch.log" 2>&1 || true
     for dsc in $(ls "${source}"_*.dsc 2>/dev/null | sort -r -V); do
-      rm -rf "${source}.unpack"
-      if dpkg-source -q -x "${dsc}" "${source}.unpack" >/dev/null 2>&1; then
-        mv "${source}.unpack" "${source}"
-        return 0
-      fi
+      debian_source_unpack_patched "${dsc}" "${source}" 2>>"${source}.fetch.log" && return 0
     done
   done
   cat "${source}.fetch.log" >&2

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the module and the host, and renders a
-# sample movie through the module to PNG frames and a contact sheet.
-# MOVIE and FOLDER are taken relative to the folder the script is run from.
+# Installs what is missing, builds the vxm command (and the module and the
+# libraries it loads, nothing else) and renders a sample movie through the
+# module to PNG frames in FOLDER and a contact sheet beside it, FOLDER.sheet.png.
+# MOVIE and FOLDER are taken relative to the folder the script is run from;
+# VXM_JOBS sets the build's jobs (default: one a core).
 set -euo pipefail
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,11 +15,12 @@ else
   name=$(basename "${movie}")
   out=${root}/out/${name%.*}
 fi
+out=${out%/}
 cd "${root}"
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "${VXM_JOBS:-$(nproc)}" --target vxm
 vxm=${root}/build/default/bin/vxm
 "${vxm}" info "${movie}"
-"${vxm}" render "${movie}" --out "${out}"
-"${vxm}" sheet "${movie}" --out "${out}/sheet.png"
+"${vxm}" render "${movie}" --out "${out}/"
+"${vxm}" sheet "${movie}" --out "${out}.sheet.png"

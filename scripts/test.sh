@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs all tests,
-# with VXM_JOBS jobs at once (default: one a core).
+# with VXM_JOBS jobs at once (default: one a core), which every build it
+# starts takes too: the dependencies', the fuzzers', the install test's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=${VXM_JOBS:-$(nproc)}
-# The dependency builds and the fuzzers' build take as many.
-export VXM_DEPS_JOBS=${VXM_DEPS_JOBS:-${jobs}} FUZZ_BUILD_JOBS=${FUZZ_BUILD_JOBS:-${jobs}}
+export VXM_JOBS=${VXM_JOBS:-$(nproc)}
+jobs=${VXM_JOBS}
 run_preset() {
   local preset=$1
   echo "== ${preset}: configure and build"
