@@ -1,6 +1,7 @@
 #pragma once
 // Parses one JSON document under the engine's limits, in time linear in its
-// size, and places a failure by line and column.
+// size, through nlohmann's SAX interface with a builder of its own, and
+// places a failure by line and column and says what was expected there.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
