@@ -1,6 +1,7 @@
 #include "LottieBudget.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -152,10 +153,16 @@ class Easings {
       const auto h = keyframe.find(handle);
       return h == keyframe.end() || !h->is_object() ? 0.0 : double(float(FirstNumber(*h, axis)));
     };
-    char name[20];
-    std::snprintf(name, sizeof name, "%.2f_%.2f_%.2f_%.2f", tangent("i", "x"), tangent("i", "y"), tangent("o", "x"),
-                  tangent("o", "y"));
-    return name;
+    // "%.2f_%.2f_%.2f_%.2f" into 20 bytes as rlottie names it (so cut after
+    // 19 characters), without printf's cost: every keyframe is named.
+    constexpr std::ptrdiff_t kRlottieNameBytes = 20;
+    char name[128];
+    char* at = name;
+    for (const auto& [handle, axis] : {std::pair{"i", "x"}, {"i", "y"}, {"o", "x"}, {"o", "y"}}) {
+      if (at != name) *at++ = '_';
+      at = std::to_chars(at, name + sizeof name, tangent(handle, axis), std::chars_format::fixed, 2).ptr;
+    }
+    return std::string(name, std::min(at - name, kRlottieNameBytes - 1));
   }
 
   void Scan(const json& value, int depth) {
