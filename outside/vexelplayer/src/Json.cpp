@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -255,6 +256,90 @@ class LimitedBuilder {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kNowhere = std::string::npos;
+
+std::size_t SkipSpace(const std::string& text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  return at;
+}
+
+// The string that opens at text[at] ('"'): the place after its closing
+// quote, or kNowhere; with `value`, what it says (escapes decoded).
+std::size_t SkipString(const std::string& text, std::size_t at, std::string* value) {
+  const std::size_t start = at;
+  bool escaped = false;
+  for (++at;;) {
+    at = text.find_first_of("\"\\", at);
+    if (at == kNowhere) return kNowhere;
+    if (text[at] == '"') break;
+    escaped = true;
+    at += 2;
+  }
+  if (value && !escaped) value->assign(text, start + 1, at - start - 1);
+  if (value && escaped) {
+    // Rare in a member name: the library decodes it.
+    const nlohmann::json decoded =
+        nlohmann::json::parse(text.begin() + std::ptrdiff_t(start), text.begin() + std::ptrdiff_t(at + 1), nullptr, false);
+    if (!decoded.is_string()) return kNowhere;
+    *value = decoded.get<std::string>();
+  }
+  return at + 1;
+}
+
+// The value that starts at text[at]: the place after it, or kNowhere.
+std::size_t SkipValue(const std::string& text, std::size_t at) {
+  if (at >= text.size()) return kNowhere;
+  if (text[at] == '"') return SkipString(text, at, nullptr);
+  if (text[at] != '{' && text[at] != '[') {
+    at = text.find_first_of(",}] \t\r\n", at);
+    return at == kNowhere ? text.size() : at;
+  }
+  std::size_t depth = 0;
+  while (at < text.size()) {
+    at = text.find_first_of("\"{}[]", at);
+    if (at == kNowhere) return kNowhere;
+    const char c = text[at];
+    if (c == '"') {
+      at = SkipString(text, at, nullptr);
+      if (at == kNowhere) return kNowhere;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (--depth == 0) {
+      return at + 1;
+    }
+    ++at;
+  }
+  return kNowhere;
+}
+
+}  // namespace
+
+std::vector<std::string> TopLevelNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // the parser skips a byte order mark too
+  at = SkipSpace(text, at);
+  if (at >= text.size() || text[at] != '{') return names;
+  for (++at;;) {
+    at = SkipSpace(text, at);
+    if (at >= text.size() || text[at] != '"') return names;
+    std::string name;
+    at = SkipString(text, at, &name);
+    if (at == kNowhere) return names;
+    names.push_back(std::move(name));
+    at = SkipSpace(text, at);
+    if (at >= text.size() || text[at] != ':') return names;
+    at = SkipValue(text, SkipSpace(text, at + 1));
+    if (at == kNowhere) return names;
+    at = SkipSpace(text, at);
+    if (at >= text.size() || text[at] != ',') return names;
+    ++at;
+  }
+}
+
 std::string PointerToken(const std::string& key) {
   std::string token;
   token.reserve(key.size());
@@ -311,5 +396,69 @@ JsonFailure ParseJsonDocument(const std::string& text, Json& document, const Jso
 template JsonFailure ParseJsonDocument(const std::string&, nlohmann::json&, const JsonLimits&, DuplicateMembers*);
 template JsonFailure ParseJsonDocument(const std::string&, nlohmann::ordered_json&, const JsonLimits&,
                                        DuplicateMembers*);
+template JsonFailure ParseJsonDocument(const std::string&, OrderedJson&, const JsonLimits&, DuplicateMembers*);
+
+namespace {
+
+thread_local JsonArena* tArena = nullptr;  // the innermost arena open on this thread
+
+// An arena's blocks: large enough that the allocator maps each of its own
+// and a document of a few megabytes takes a few of them; a container larger
+// than a quarter of one has a block to itself.
+constexpr std::size_t kArenaBlockBytes = std::size_t(1) << 20;
+
+}  // namespace
+
+JsonArena::JsonArena() : outer(tArena) { tArena = this; }
+
+JsonArena::~JsonArena() {
+  tArena = outer;
+  for (const Block& block : blocks) ::operator delete(block.begin);
+}
+
+void* JsonArena::Allocate(std::size_t bytes, std::size_t alignment) {
+  if (tArena) return tArena->Take(bytes, alignment);
+  if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new(bytes);
+  return ::operator new(bytes, std::align_val_t(alignment));
+}
+
+void JsonArena::Free(void* block, std::size_t bytes, std::size_t alignment) {
+  for (const JsonArena* arena = tArena; arena; arena = arena->outer) {
+    if (arena->Holds(block)) return;  // given back when the arena closes
+  }
+  if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+    ::operator delete(block, bytes);
+  } else {
+    ::operator delete(block, bytes, std::align_val_t(alignment));
+  }
+}
+
+void* JsonArena::Take(std::size_t bytes, std::size_t alignment) {
+  const auto place = [&](char* at) {
+    return reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(at) + alignment - 1) & ~(alignment - 1));
+  };
+  char* at = next ? place(next) : nullptr;
+  if (!at || at > limit || std::size_t(limit - at) < bytes) {
+    const bool alone = bytes > kArenaBlockBytes / 4;
+    const std::size_t size = alone ? bytes + alignment : kArenaBlockBytes;
+    char* begin = static_cast<char*>(::operator new(size));
+    const Block block{begin, begin + size};
+    blocks.insert(std::upper_bound(blocks.begin(), blocks.end(), block,
+                                   [](const Block& a, const Block& b) { return a.begin < b.begin; }),
+                  block);
+    at = place(begin);
+    if (alone) return at;
+    limit = block.end;
+  }
+  next = at + bytes;
+  return at;
+}
+
+bool JsonArena::Holds(const void* block) const {
+  const char* at = static_cast<const char*>(block);
+  const auto after = std::upper_bound(blocks.begin(), blocks.end(), at,
+                                      [](const char* a, const Block& b) { return a < b.begin; });
+  return after != blocks.begin() && at < (after - 1)->end;
+}
 
 }  // namespace vexel

@@ -13,7 +13,7 @@
 namespace vexel {
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = OrderedJson;
 
 // Time in nanoseconds on one core, fitted to rlottie's rendering on the
 // machine of docs/lottie.md, each with a margin.
@@ -743,8 +743,8 @@ class Model {
       if (pixels > kMaxLottiePicturePixels) {
         RefuseLottie(LoadError::kOutOfRange,
                      "a picture of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
-                         " pixels is larger than the limit of " + Count(kMaxLottiePicturePixels) +
-                         " pixels (4096 x 4096)",
+                         " pixels is larger than the limit of " + Count(kMaxLottiePicturePixels) + " pixels (" +
+                         std::to_string(kMaxLottiePictureSide) + " x " + std::to_string(kMaxLottiePictureSide) + ")",
                      p.where);
       }
       measures.picturePixels += pixels;
@@ -752,7 +752,9 @@ class Model {
       if (measures.picturePixels > kMaxLottiePicturesPixels) {
         RefuseLottie(LoadError::kOutOfRange,
                      "the pictures hold " + Count(measures.picturePixels) + " pixels, more than the limit of " +
-                         Count(kMaxLottiePicturesPixels) + " (two of 4096 x 4096)",
+                         Count(kMaxLottiePicturesPixels) + " (" + std::to_string(kMaxLottieLargestPictures) +
+                         " pictures of " + std::to_string(kMaxLottiePictureSide) + " x " +
+                         std::to_string(kMaxLottiePictureSide) + ")",
                      p.where);
       }
     }
