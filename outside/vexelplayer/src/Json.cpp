@@ -265,13 +265,37 @@ std::size_t SkipSpace(const std::string& text, std::size_t at) {
   return at;
 }
 
+// Bytes the skipping below stops at, by kind.
+enum Stop : unsigned char { kGo = 0, kQuote = 1, kBackslash = 2, kOpen = 4, kClose = 8, kScalarEnd = 16 };
+
+struct StopTable {
+  unsigned char kind[256] = {};
+  constexpr StopTable() {
+    kind[unsigned('"')] = kQuote;
+    kind[unsigned('\\')] = kBackslash;
+    kind[unsigned('{')] = kind[unsigned('[')] = kOpen;
+    kind[unsigned('}')] = kind[unsigned(']')] = kClose | kScalarEnd;
+    kind[unsigned(',')] = kind[unsigned(' ')] = kind[unsigned('\t')] = kind[unsigned('\r')] = kind[unsigned('\n')] =
+        kScalarEnd;
+  }
+};
+constexpr StopTable kStops;
+
+// The first place from `at` on whose byte is of one of `kinds`, or kNowhere.
+std::size_t Find(const std::string& text, std::size_t at, unsigned kinds) {
+  const std::size_t size = text.size();
+  const char* bytes = text.data();
+  while (at < size && (kStops.kind[static_cast<unsigned char>(bytes[at])] & kinds) == 0) ++at;
+  return at < size ? at : kNowhere;
+}
+
 // The string that opens at text[at] ('"'): the place after its closing
 // quote, or kNowhere; with `value`, what it says (escapes decoded).
 std::size_t SkipString(const std::string& text, std::size_t at, std::string* value) {
   const std::size_t start = at;
   bool escaped = false;
   for (++at;;) {
-    at = text.find_first_of("\"\\", at);
+    at = Find(text, at, kQuote | kBackslash);
     if (at == kNowhere) return kNowhere;
     if (text[at] == '"') break;
     escaped = true;
@@ -293,12 +317,12 @@ std::size_t SkipValue(const std::string& text, std::size_t at) {
   if (at >= text.size()) return kNowhere;
   if (text[at] == '"') return SkipString(text, at, nullptr);
   if (text[at] != '{' && text[at] != '[') {
-    at = text.find_first_of(",}] \t\r\n", at);
+    at = Find(text, at, kScalarEnd);
     return at == kNowhere ? text.size() : at;
   }
   std::size_t depth = 0;
   while (at < text.size()) {
-    at = text.find_first_of("\"{}[]", at);
+    at = Find(text, at, kQuote | kOpen | kClose);
     if (at == kNowhere) return kNowhere;
     const char c = text[at];
     if (c == '"') {
