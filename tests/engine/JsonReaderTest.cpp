@@ -27,6 +27,7 @@ TEST(JsonReader, PlacesEachSyntaxErrorAndSaysWhatWasExpected) {
       {"a second document", "{} {}", 1, 4, "where nothing more after the document was expected"},
       {"a string that is not UTF-8", "[\"a\xff\"]", 1, 4, "a string that is not JSON"},
       {"a number cut short", "[1.]", 1, 4, "\"1.]\""},
+      {"a number beyond a double", "[1e999]", 1, 6, "the number \"1e999\" is beyond what a double holds"},
       {"a NUL byte", std::string("[1,\0 2]", 7), 1, 4, "a NUL byte"},
   };
   for (const Case& c : cases) {

@@ -97,11 +97,17 @@ class LimitedBuilder {
 
   // `position` is the count of bytes read, the one the parser stopped at
   // included; `token` what it read of the token it could not take.
-  bool parse_error(std::size_t position, const std::string& token, const typename Json::exception&) {
+  bool parse_error(std::size_t position, const std::string& token, const typename Json::exception& error) {
     errorOffset = position == 0 ? 0 : position - 1;
     placed = true;
     failure.kind = JsonFailure::Kind::kSyntax;
-    failure.message = "not JSON: " + Found(token) + " where " + Expected() + " was expected";
+    // The library's documented error for a number beyond a double (1e999).
+    constexpr int kNumberOverflow = 406;
+    if (error.id == kNumberOverflow) {
+      failure.message = "not JSON: the number \"" + Shown(token) + "\" is beyond what a double holds";
+    } else {
+      failure.message = "not JSON: " + Found(token) + " where " + Expected() + " was expected";
+    }
     return false;
   }
 
