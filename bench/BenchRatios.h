@@ -1,6 +1,7 @@
 #pragma once
 // Runs the registered benchmarks with repetitions and prints, after the usual
-// table, each named ratio of two benchmarks' median real times.
+// table, each named ratio of two benchmarks' median real times, or of the
+// medians of one of their counters ("BM_Name#counter").
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@ class MedianCollector : public benchmark::ConsoleReporter {
       if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
       if (!run.run_name.threads.empty()) key += "/" + run.run_name.threads;
       medians[key] = run.GetAdjustedRealTime();
+      for (const auto& [name, counter] : run.counters) medians[key + "#" + name] = counter.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -42,10 +42,9 @@ void RenderLottie(const vexel::Movie& movie) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
   vexel::Movie movie;
-  vexel::LoadResult result;
-  if (!vexel::LoadIfLottie(text, movie, result)) result = vexel::ParseMovie(text, movie);
+  const vexel::LoadResult result =
+      vexel::LoadMovieText(std::string(reinterpret_cast<const char*>(data), size), movie);
   if (result.error == vexel::LoadError::kNone) {
     CheckDrawable(movie);
     if (movie.lottie) RenderLottie(movie);

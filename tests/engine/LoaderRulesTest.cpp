@@ -10,6 +10,7 @@
 
 #include "EngineHarness.h"
 #include "support/HostileMovies.h"
+#include "support/LottieMovies.h"
 #include "support/TempMovie.h"
 
 namespace {
@@ -184,3 +185,42 @@ TEST_F(Engine, AFifoIsRefusedWithoutBlocking) {
 #endif
 
 }  // namespace
+
+// The dialect comes from the document's top level alone, and its limits and
+// messages with it: a VXM movie may hold members named "layers" anywhere but
+// there, and objects wider than a Lottie document may hold.
+TEST(MovieCheck, JudgesTheDialectByTheTopLevelAlone) {
+  std::string wide = R"({"layers":[])";
+  for (int i = 0; i < 200; ++i) wide += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+  wide += "}";
+  const std::string lottie = testsupport::MovingSquareLottie();
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* dialect;  // of a movie that loads, or empty
+    const char* refusal;  // a part of the error, or empty
+  } cases[] = {
+      {"a VXM movie with a nested \"layers\" in an object wider than Lottie allows",
+       MovieHeader(10, 10) + R"("extra":)" + wide + "}", "VXM", ""},
+      {"a VXM movie with a \"layers\" member beside \"format\"", MovieHeader(10, 10) + R"("layers":[]})", "VXM", ""},
+      {"a VXM movie nested deeper than VXM allows under \"layers\"",
+       MovieHeader(10, 10) + R"("extra":{"layers":)" + std::string(40, '[') + std::string(40, ']') + "}}", "",
+       "nests deeper than 32 levels"},
+      {"a Lottie document whose text names \"format\" inside a string and a layer",
+       R"({"nm":"a \"} {\"format\":1","meta":{"format":"x"},)" + lottie.substr(1), "Lottie", ""},
+      {"a Lottie document cut short is not JSON where it ends", lottie.substr(0, lottie.size() / 2), "",
+       "not JSON: the end of the text"},
+      {"a Lottie document after a byte order mark", "\xEF\xBB\xBF" + lottie, "Lottie", ""},
+  };
+  for (const Case& c : cases) {
+    TempMovie movie(c.text, "dialect");
+    const std::vector<Diagnostic> found = CheckMovie(movie.Path());
+    const bool refused = !found.empty() && found[0].severity == Diagnostic::Severity::kError;
+    EXPECT_EQ(refused, *c.refusal != '\0') << c.name << ": " << (found.empty() ? "" : found[0].message);
+    if (refused) {
+      EXPECT_NE(found[0].message.find(c.refusal), std::string::npos) << c.name << ": " << found[0].message;
+    } else {
+      EXPECT_EQ(vexel::control::IdentifyMovie(movie.Path()).dialect, c.dialect) << c.name;
+    }
+  }
+}

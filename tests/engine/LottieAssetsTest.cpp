@@ -28,7 +28,7 @@ constexpr const char* kAbsolute = "absolute";
 #endif
 
 using vexel::LoadError;
-using json = nlohmann::ordered_json;
+using json = vexel::OrderedJson;
 
 // A folder "document" for one test, with a picture inside and one beside it.
 class Folders : public testing::Test {

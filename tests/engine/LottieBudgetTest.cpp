@@ -15,7 +15,7 @@
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = vexel::OrderedJson;
 using namespace testsupport::lottie;
 
 std::size_t Values(const json& value) {

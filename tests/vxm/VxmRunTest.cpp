@@ -352,8 +352,8 @@ TEST(VxmCheck, PlacesEveryFindingAsCompilersDo) {
        "%F:2:13: error: shape 0: unknown shape type \"star\" (rect, ellipse or path)\n"},
       {R"({"format":"vxm","version":1,"width":0})", 1, "%F:1:29: error: width is 0, outside 1 to 16384\n"},
       {R"({"format":"vmx"})", 1, "%F:1:2: error: \"format\" must be \"vxm\", not \"vmx\"\n"},
-      {"{\"format\":\"vxm\",\n  \"version\" 1}", 1, "%F:2:13: error: not JSON: syntax error while parsing object "
-                                                   "separator - unexpected number literal; expected ':'\n"},
+      {"{\"format\":\"vxm\",\n  \"version\" 1}", 1, "%F:2:13: error: not JSON: \"1\" where ':' and a value was "
+                                                   "expected\n"},
       {head + "\"titel\":\"x\",\n \"shapes\":[{\"type\":\"rect\",\"width\":1,\"height\":1,\"fill\":\"#ff0000\",\n"
               "  \"stroke\":{\"color\":\"#000000\",\"Width\":2},\"keyframes\":[{\"frame\":0,\"scal\":2}]}]}",
        0,

@@ -1,9 +1,14 @@
 #include "Json.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vexel {
@@ -18,120 +23,352 @@ void Place(const std::string& text, std::size_t offset, JsonFailure& failure) {
   failure.column = 1 + (at - lineStart);
 }
 
-// Builds the document through nlohmann's own DOM builder while it counts
-// values, depth and members; refusing there keeps the parse a single linear pass.
-template <typename json>
+// Whether objects of `Json` keep their members in order (ordered_json):
+// such an object is a vector that finds a member by looking at each.
+template <typename Json>
+constexpr bool kOrderedObjects = !std::is_same_v<Json, nlohmann::json>;
+
+// Builds the document from nlohmann's SAX events while it counts values,
+// depth and members; refusing there keeps the parse a single linear pass.
+// The values and member names of every open array and object wait on two
+// stacks until it closes, and are then moved into a container of their exact
+// size: no container grows (an ordered object that grows copies every value
+// under it), and the stacks keep their capacity from one container to the next.
+template <typename Json>
 class LimitedBuilder {
  public:
-  LimitedBuilder(json& document, const JsonLimits& limits, DuplicateMembers* duplicates)
-      : builder(document, false), limits(limits), duplicates(duplicates) {}
+  using string_t = typename Json::string_t;
+  using array_t = typename Json::array_t;
+  using object_t = typename Json::object_t;
 
-  bool null() { return Value() && builder.null(); }
-  bool boolean(bool value) { return Value() && builder.boolean(value); }
-  bool number_integer(typename json::number_integer_t value) { return Value() && builder.number_integer(value); }
-  bool number_unsigned(typename json::number_unsigned_t value) { return Value() && builder.number_unsigned(value); }
-  bool number_float(typename json::number_float_t value, const typename json::string_t& text) {
-    return Value() && builder.number_float(value, text);
-  }
-  bool string(typename json::string_t& value) { return Value() && builder.string(value); }
-  bool binary(typename json::binary_t& value) { return Value() && builder.binary(value); }
-  bool start_object(std::size_t size) { return Open(0) && builder.start_object(size); }
-  bool key(typename json::string_t& value) {
-    if (++members.back() > limits.maxMembers) {
-      failure.kind = JsonFailure::Kind::kTooLarge;
-      failure.message = "an object has more than " + std::to_string(limits.maxMembers) + " members";
-      return false;
+  LimitedBuilder(const std::string& text, const JsonLimits& limits, DuplicateMembers* duplicates)
+      : text(text), limits(limits), duplicates(duplicates) {}
+
+  bool null() { return Value(Json(nullptr)); }
+  bool boolean(bool value) { return Value(Json(value)); }
+  bool number_integer(typename Json::number_integer_t value) { return Value(Json(value)); }
+  bool number_unsigned(typename Json::number_unsigned_t value) { return Value(Json(value)); }
+  bool number_float(typename Json::number_float_t value, const string_t&) { return Value(Json(value)); }
+  bool string(string_t& value) { return Value(Json(std::move(value))); }
+  bool binary(typename Json::binary_t& value) { return Value(Json::binary(std::move(value))); }
+
+  bool start_object(std::size_t) { return Open(true); }
+  bool key(string_t& name) {
+    Frame& frame = frames.back();
+    if (++frame.members > limits.maxMembers) {
+      return Fail(JsonFailure::Kind::kTooLarge,
+                  "an object has more than " + std::to_string(limits.maxMembers) + " members");
     }
-    if (duplicates) Named(value);
-    return builder.key(value);
+    if (duplicates || kOrderedObjects<Json>) Named(frame, name);
+    names.push_back(std::move(name));
+    last = Event::kName;
+    return true;
   }
   bool end_object() {
-    members.pop_back();
-    return builder.end_object();
+    Frame& frame = frames.back();
+    Json object(Json::value_t::object);
+    auto& members = object.template get_ref<object_t&>();
+    const auto name = names.begin() + std::ptrdiff_t(frame.nameStart);
+    const auto value = values.begin() + std::ptrdiff_t(frame.valueStart);
+    if constexpr (kOrderedObjects<Json>) {
+      members.reserve(frame.members);
+      for (std::size_t i = 0; i < frame.members; ++i) {
+        if (frame.repeated) {
+          members[std::move(name[std::ptrdiff_t(i)])] = std::move(value[std::ptrdiff_t(i)]);  // the last value counts
+        } else {
+          members.emplace_back(std::move(name[std::ptrdiff_t(i)]), std::move(value[std::ptrdiff_t(i)]));
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < frame.members; ++i) {
+        members[std::move(name[std::ptrdiff_t(i)])] = std::move(value[std::ptrdiff_t(i)]);
+      }
+    }
+    return Close(std::move(object));
   }
-  bool start_array(std::size_t size) { return Open(kArray) && builder.start_array(size); }
+  bool start_array(std::size_t) { return Open(false); }
   bool end_array() {
-    members.pop_back();
-    return builder.end_array();
+    const Frame& frame = frames.back();
+    Json array(Json::value_t::array);
+    array.template get_ref<array_t&>().assign(std::make_move_iterator(values.begin() + std::ptrdiff_t(frame.valueStart)),
+                                              std::make_move_iterator(values.end()));
+    return Close(std::move(array));
   }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
-    failure.kind = JsonFailure::Kind::kSyntax;
-    // The library's text starts with its own tag and place; the line and
-    // column are given apart.
-    const char* what = error.what();
-    const char* column = std::strstr(what, "column ");
-    const char* detail = column ? std::strstr(column, ": ") : nullptr;
-    failure.message = std::string("not JSON: ") + (detail ? detail + 2 : what);
+
+  // `position` is the count of bytes read, the one the parser stopped at
+  // included; `token` what it read of the token it could not take.
+  bool parse_error(std::size_t position, const std::string& token, const typename Json::exception& error) {
     errorOffset = position == 0 ? 0 : position - 1;
     placed = true;
+    failure.kind = JsonFailure::Kind::kSyntax;
+    // The library's documented error for a number beyond a double (1e999).
+    constexpr int kNumberOverflow = 406;
+    if (error.id == kNumberOverflow) {
+      failure.message = "not JSON: the number \"" + Shown(token) + "\" is beyond what a double holds";
+    } else {
+      failure.message = "not JSON: " + Found(token) + " where " + Expected() + " was expected";
+    }
     return false;
   }
+
+  // Moves the parsed document into `document`.
+  void Take(Json& document) { document = std::move(values.front()); }
 
   JsonFailure failure;
   bool placed = false;          // whether the failure has a place in the text
   std::size_t errorOffset = 0;  // the byte the parser failed at
 
  private:
-  bool Value() {
-    if (duplicates && !members.empty() && members.back() == kArray) ++places[members.size() - 1].elements;
-    if (++values <= limits.maxValues) return true;
-    failure.kind = JsonFailure::Kind::kTooLarge;
-    failure.message = "the movie holds more than " + std::to_string(limits.maxValues) + " JSON values";
-    return false;
-  }
-  // Each open object counts its members; an array holds kArray.
-  static constexpr std::size_t kArray = std::size_t(-1);
+  // What the parser took last, for saying what it expected next.
+  enum class Event { kNone, kOpened, kName, kValue };
 
-  bool Open(std::size_t kind) {
-    if (!Value()) return false;
-    members.push_back(kind);
-    if (duplicates) Entered();
-    if (members.size() <= std::size_t(limits.maxDepth)) return true;
-    failure.kind = JsonFailure::Kind::kTooDeep;
-    failure.message = "the movie nests deeper than " + std::to_string(limits.maxDepth) + " levels";
-    return false;
-  }
-
-  // Where each open object or array stands, for the pointers of duplicate
-  // members: an object's keys so far and the last of them, an array's
-  // elements so far. Kept by depth and reused.
-  struct Place {
-    std::unordered_set<std::string> keys;
-    std::string key;
-    std::size_t elements = 0;
+  struct Frame {
+    bool object = false;
+    std::size_t valueStart = 0;  // its first value on `values`
+    std::size_t nameStart = 0;   // its first member name on `names`
+    std::size_t members = 0;     // an object's members so far
+    bool repeated = false;       // an object names a member twice
+    std::unique_ptr<std::unordered_set<std::string>> seen;  // the names of a large object, for finding repeats
   };
 
-  void Entered() {
-    if (places.size() < members.size()) places.emplace_back();
-    Place& place = places[members.size() - 1];
-    // Clearing costs the table's size: a large one from an earlier object goes.
-    if (place.keys.bucket_count() > 1024) place.keys = {};
-    place.keys.clear();
-    place.key.clear();
-    place.elements = 0;
+  bool Fail(JsonFailure::Kind kind, std::string message) {
+    failure.kind = kind;
+    failure.message = std::move(message);
+    return false;
   }
 
-  void Named(const std::string& key) {
-    Place& place = places[members.size() - 1];
-    if (!place.keys.insert(key).second && duplicates->count++ < DuplicateMembers::kKept) {
-      std::string pointer;
-      for (std::size_t i = 0; i + 1 < members.size(); ++i) {
-        pointer += "/" + (members[i] == kArray ? std::to_string(places[i].elements - 1) : PointerToken(places[i].key));
-      }
-      duplicates->first.push_back(pointer + "/" + PointerToken(key));
+  bool Count() {
+    if (++count <= limits.maxValues) return true;
+    return Fail(JsonFailure::Kind::kTooLarge,
+                "the movie holds more than " + std::to_string(limits.maxValues) + " JSON values");
+  }
+
+  bool Value(Json&& value) {
+    if (!Count()) return false;
+    values.push_back(std::move(value));
+    last = Event::kValue;
+    return true;
+  }
+
+  bool Open(bool object) {
+    if (!Count()) return false;
+    if (frames.size() == std::size_t(limits.maxDepth)) {
+      return Fail(JsonFailure::Kind::kTooDeep,
+                  "the movie nests deeper than " + std::to_string(limits.maxDepth) + " levels");
     }
-    place.key = key;
+    Frame frame;
+    frame.object = object;
+    frame.valueStart = values.size();
+    frame.nameStart = names.size();
+    frames.push_back(std::move(frame));
+    last = Event::kOpened;
+    return true;
   }
 
-  nlohmann::detail::json_sax_dom_parser<json> builder;
+  bool Close(Json&& container) {
+    const Frame& frame = frames.back();
+    values.resize(frame.valueStart);
+    names.resize(frame.nameStart);
+    frames.pop_back();
+    values.push_back(std::move(container));
+    last = Event::kValue;
+    return true;
+  }
+
+  // Notes a member name of the innermost object: whether it repeats one
+  // before it, and with `duplicates` the repeat's JSON pointer.
+  void Named(Frame& frame, const std::string& name) {
+    constexpr std::size_t kLookedAt = 32;  // names looked at one by one; more go into a set
+    bool again = false;
+    if (frame.members <= kLookedAt) {
+      again = std::find(names.begin() + std::ptrdiff_t(frame.nameStart), names.end(), name) != names.end();
+    } else {
+      if (!frame.seen) {
+        frame.seen = std::make_unique<std::unordered_set<std::string>>(
+            names.begin() + std::ptrdiff_t(frame.nameStart), names.end());
+      }
+      again = !frame.seen->insert(name).second;
+    }
+    if (!again) return;
+    frame.repeated = true;
+    if (duplicates && duplicates->count++ < DuplicateMembers::kKept) duplicates->first.push_back(Pointer() + "/" + PointerToken(name));
+  }
+
+  // The JSON pointer of the innermost open object or array.
+  std::string Pointer() const {
+    std::string pointer;
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+      const Frame& outer = frames[i];
+      const Frame& inner = frames[i + 1];
+      pointer += "/" + (outer.object ? PointerToken(names[inner.nameStart - 1])
+                                     : std::to_string(inner.valueStart - outer.valueStart));
+    }
+    return pointer;
+  }
+
+  // What the parser read and could not take, for a person. `token` is what
+  // the lexer read since its last token began: a string from its quote,
+  // anything else perhaps with white space before it.
+  std::string Found(const std::string& token) const {
+    if (errorOffset >= text.size()) return "the end of the text";
+    const bool whole = token.size() >= 2 && token.back() == '"' && token[token.size() - 2] != '\\';
+    if (!token.empty() && token[0] == '"') {
+      // A string the lexer could not end; a whole one is merely out of place.
+      if (!whole) return "a string that is not JSON (a control character, a bad escape, or text that is not UTF-8)";
+      return "\"" + Shown(token) + "\"";
+    }
+    const std::size_t space = token.find_last_of(" \t\r\n");
+    return "\"" + Shown(space == std::string::npos ? token : token.substr(space + 1)) + "\"";
+  }
+
+  // `token` as printable text, at most a few bytes of it.
+  static std::string Shown(const std::string& token) {
+    constexpr std::size_t kShown = 20;
+    std::string shown;
+    for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
+      const unsigned char c = static_cast<unsigned char>(token[i]);
+      if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "<%02X>", c);
+        shown += hex;
+      } else {
+        shown += char(c);
+      }
+    }
+    if (token.size() > kShown) shown += "...";
+    return shown;
+  }
+
+  // What may come after what the parser took last.
+  std::string Expected() const {
+    if (frames.empty()) return last == Event::kNone ? "a value" : "nothing more after the document";
+    const bool object = frames.back().object;
+    switch (last) {
+      case Event::kOpened: return object ? "a member name in quotes or '}'" : "a value or ']'";
+      case Event::kName: return "':' and a value";
+      default: return object ? "',' or '}'" : "',' or ']'";
+    }
+  }
+
+  const std::string& text;
   const JsonLimits& limits;
   DuplicateMembers* duplicates;
-  std::size_t values = 0;
-  std::vector<std::size_t> members;  // one entry per open object or array
-  std::vector<Place> places;         // with duplicates: one per open object or array, and more kept for reuse
+  std::size_t count = 0;  // values so far
+  Event last = Event::kNone;
+  std::vector<Frame> frames;  // one per open object or array, the innermost last
+  std::vector<Json> values;   // the values of the open arrays and objects, then the document
+  std::vector<std::string> names;
 };
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t kNowhere = std::string::npos;
+
+std::size_t SkipSpace(const std::string& text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  return at;
+}
+
+// Bytes the skipping below stops at, by kind.
+enum Stop : unsigned char { kGo = 0, kQuote = 1, kBackslash = 2, kOpen = 4, kClose = 8, kScalarEnd = 16 };
+
+struct StopTable {
+  unsigned char kind[256] = {};
+  constexpr StopTable() {
+    kind[unsigned('"')] = kQuote;
+    kind[unsigned('\\')] = kBackslash;
+    kind[unsigned('{')] = kind[unsigned('[')] = kOpen;
+    kind[unsigned('}')] = kind[unsigned(']')] = kClose | kScalarEnd;
+    kind[unsigned(',')] = kind[unsigned(' ')] = kind[unsigned('\t')] = kind[unsigned('\r')] = kind[unsigned('\n')] =
+        kScalarEnd;
+  }
+};
+constexpr StopTable kStops;
+
+// The first place from `at` on whose byte is of one of `kinds`, or kNowhere.
+std::size_t Find(const std::string& text, std::size_t at, unsigned kinds) {
+  const std::size_t size = text.size();
+  const char* bytes = text.data();
+  while (at < size && (kStops.kind[static_cast<unsigned char>(bytes[at])] & kinds) == 0) ++at;
+  return at < size ? at : kNowhere;
+}
+
+// The string that opens at text[at] ('"'): the place after its closing
+// quote, or kNowhere; with `value`, what it says (escapes decoded).
+std::size_t SkipString(const std::string& text, std::size_t at, std::string* value) {
+  const std::size_t start = at;
+  bool escaped = false;
+  for (++at;;) {
+    at = Find(text, at, kQuote | kBackslash);
+    if (at == kNowhere) return kNowhere;
+    if (text[at] == '"') break;
+    escaped = true;
+    at += 2;
+  }
+  if (value && !escaped) value->assign(text, start + 1, at - start - 1);
+  if (value && escaped) {
+    // Rare in a member name: the library decodes it.
+    const nlohmann::json decoded =
+        nlohmann::json::parse(text.begin() + std::ptrdiff_t(start), text.begin() + std::ptrdiff_t(at + 1), nullptr, false);
+    if (!decoded.is_string()) return kNowhere;
+    *value = decoded.get<std::string>();
+  }
+  return at + 1;
+}
+
+// The value that starts at text[at]: the place after it, or kNowhere.
+std::size_t SkipValue(const std::string& text, std::size_t at) {
+  if (at >= text.size()) return kNowhere;
+  if (text[at] == '"') return SkipString(text, at, nullptr);
+  if (text[at] != '{' && text[at] != '[') {
+    at = Find(text, at, kScalarEnd);
+    return at == kNowhere ? text.size() : at;
+  }
+  std::size_t depth = 0;
+  while (at < text.size()) {
+    at = Find(text, at, kQuote | kOpen | kClose);
+    if (at == kNowhere) return kNowhere;
+    const char c = text[at];
+    if (c == '"') {
+      at = SkipString(text, at, nullptr);
+      if (at == kNowhere) return kNowhere;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (--depth == 0) {
+      return at + 1;
+    }
+    ++at;
+  }
+  return kNowhere;
+}
+
+}  // namespace
+
+std::vector<std::string> TopLevelNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // the parser skips a byte order mark too
+  at = SkipSpace(text, at);
+  if (at >= text.size() || text[at] != '{') return names;
+  for (++at;;) {
+    at = SkipSpace(text, at);
+    if (at >= text.size() || text[at] != '"') return names;
+    std::string name;
+    at = SkipString(text, at, &name);
+    if (at == kNowhere) return names;
+    names.push_back(std::move(name));
+    at = SkipSpace(text, at);
+    if (at >= text.size() || text[at] != ':') return names;
+    at = SkipValue(text, SkipSpace(text, at + 1));
+    if (at == kNowhere) return names;
+    at = SkipSpace(text, at);
+    if (at >= text.size() || text[at] != ',') return names;
+    ++at;
+  }
+}
 
 std::string PointerToken(const std::string& key) {
   std::string token;
@@ -166,10 +403,12 @@ JsonFailure ParseJsonDocument(const std::string& text, Json& document, const Jso
     Place(text, nul, failure);
     return failure;
   }
-  document = Json();
-  LimitedBuilder<Json> builder(document, limits, duplicates);
+  LimitedBuilder<Json> builder(text, limits, duplicates);
   try {
-    if (Json::sax_parse(text, &builder, Json::input_format_t::json, true)) return failure;
+    if (Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true)) {
+      builder.Take(document);
+      return failure;
+    }
   } catch (const std::bad_alloc&) {
     failure.kind = JsonFailure::Kind::kTooLarge;
     failure.message = "the movie does not fit in memory";
@@ -187,5 +426,69 @@ JsonFailure ParseJsonDocument(const std::string& text, Json& document, const Jso
 template JsonFailure ParseJsonDocument(const std::string&, nlohmann::json&, const JsonLimits&, DuplicateMembers*);
 template JsonFailure ParseJsonDocument(const std::string&, nlohmann::ordered_json&, const JsonLimits&,
                                        DuplicateMembers*);
+template JsonFailure ParseJsonDocument(const std::string&, OrderedJson&, const JsonLimits&, DuplicateMembers*);
+
+namespace {
+
+thread_local JsonArena* tArena = nullptr;  // the innermost arena open on this thread
+
+// An arena's blocks: large enough that the allocator maps each of its own
+// and a document of a few megabytes takes a few of them; a container larger
+// than a quarter of one has a block to itself.
+constexpr std::size_t kArenaBlockBytes = std::size_t(1) << 20;
+
+}  // namespace
+
+JsonArena::JsonArena() : outer(tArena) { tArena = this; }
+
+JsonArena::~JsonArena() {
+  tArena = outer;
+  for (const Block& block : blocks) ::operator delete(block.begin);
+}
+
+void* JsonArena::Allocate(std::size_t bytes, std::size_t alignment) {
+  if (tArena) return tArena->Take(bytes, alignment);
+  if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new(bytes);
+  return ::operator new(bytes, std::align_val_t(alignment));
+}
+
+void JsonArena::Free(void* block, std::size_t bytes, std::size_t alignment) {
+  for (const JsonArena* arena = tArena; arena; arena = arena->outer) {
+    if (arena->Holds(block)) return;  // given back when the arena closes
+  }
+  if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+    ::operator delete(block, bytes);
+  } else {
+    ::operator delete(block, bytes, std::align_val_t(alignment));
+  }
+}
+
+void* JsonArena::Take(std::size_t bytes, std::size_t alignment) {
+  const auto place = [&](char* at) {
+    return reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(at) + alignment - 1) & ~(alignment - 1));
+  };
+  char* at = next ? place(next) : nullptr;
+  if (!at || at > limit || std::size_t(limit - at) < bytes) {
+    const bool alone = bytes > kArenaBlockBytes / 4;
+    const std::size_t size = alone ? bytes + alignment : kArenaBlockBytes;
+    char* begin = static_cast<char*>(::operator new(size));
+    const Block block{begin, begin + size};
+    blocks.insert(std::upper_bound(blocks.begin(), blocks.end(), block,
+                                   [](const Block& a, const Block& b) { return a.begin < b.begin; }),
+                  block);
+    at = place(begin);
+    if (alone) return at;
+    limit = block.end;
+  }
+  next = at + bytes;
+  return at;
+}
+
+bool JsonArena::Holds(const void* block) const {
+  const char* at = static_cast<const char*>(block);
+  const auto after = std::upper_bound(blocks.begin(), blocks.end(), at,
+                                      [](const char* a, const Block& b) { return a < b.begin; });
+  return after != blocks.begin() && at < (after - 1)->end;
+}
 
 }  // namespace vexel

@@ -11,7 +11,7 @@
 namespace vexel {
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = OrderedJson;
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));

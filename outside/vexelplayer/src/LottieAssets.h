@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Json.h"
 #include "LottieContainer.h"
 #include "Movie.h"
 
@@ -45,7 +46,7 @@ struct PictureSource {
 // and the reason; audio, video and other assets lose what they name, with a
 // warning in `warnings`. Pictures whose PNG or JPEG header cannot be read are
 // refused. Answers the pictures rlottie will decode. Throws LottieRefusal.
-std::vector<LottiePicture> GuardLottieAssets(nlohmann::ordered_json& root, const PictureSource& source,
+std::vector<LottiePicture> GuardLottieAssets(OrderedJson& root, const PictureSource& source,
                                              std::vector<LoadWarning>& warnings);
 
 }  // namespace vexel

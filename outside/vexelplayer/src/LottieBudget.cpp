@@ -1,6 +1,7 @@
 #include "LottieBudget.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -12,7 +13,7 @@
 namespace vexel {
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = OrderedJson;
 
 // Time in nanoseconds on one core, fitted to rlottie's rendering on the
 // machine of docs/lottie.md, each with a margin.
@@ -152,10 +153,16 @@ class Easings {
       const auto h = keyframe.find(handle);
       return h == keyframe.end() || !h->is_object() ? 0.0 : double(float(FirstNumber(*h, axis)));
     };
-    char name[20];
-    std::snprintf(name, sizeof name, "%.2f_%.2f_%.2f_%.2f", tangent("i", "x"), tangent("i", "y"), tangent("o", "x"),
-                  tangent("o", "y"));
-    return name;
+    // "%.2f_%.2f_%.2f_%.2f" into 20 bytes as rlottie names it (so cut after
+    // 19 characters), without printf's cost: every keyframe is named.
+    constexpr std::ptrdiff_t kRlottieNameBytes = 20;
+    char name[128];
+    char* at = name;
+    for (const auto& [handle, axis] : {std::pair{"i", "x"}, {"i", "y"}, {"o", "x"}, {"o", "y"}}) {
+      if (at != name) *at++ = '_';
+      at = std::to_chars(at, name + sizeof name, tangent(handle, axis), std::chars_format::fixed, 2).ptr;
+    }
+    return std::string(name, std::min(at - name, kRlottieNameBytes - 1));
   }
 
   void Scan(const json& value, int depth) {
@@ -736,8 +743,8 @@ class Model {
       if (pixels > kMaxLottiePicturePixels) {
         RefuseLottie(LoadError::kOutOfRange,
                      "a picture of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
-                         " pixels is larger than the limit of " + Count(kMaxLottiePicturePixels) +
-                         " pixels (4096 x 4096)",
+                         " pixels is larger than the limit of " + Count(kMaxLottiePicturePixels) + " pixels (" +
+                         std::to_string(kMaxLottiePictureSide) + " x " + std::to_string(kMaxLottiePictureSide) + ")",
                      p.where);
       }
       measures.picturePixels += pixels;
@@ -745,7 +752,9 @@ class Model {
       if (measures.picturePixels > kMaxLottiePicturesPixels) {
         RefuseLottie(LoadError::kOutOfRange,
                      "the pictures hold " + Count(measures.picturePixels) + " pixels, more than the limit of " +
-                         Count(kMaxLottiePicturesPixels) + " (two of 4096 x 4096)",
+                         Count(kMaxLottiePicturesPixels) + " (" + std::to_string(kMaxLottieLargestPictures) +
+                         " pictures of " + std::to_string(kMaxLottiePictureSide) + " x " +
+                         std::to_string(kMaxLottiePictureSide) + ")",
                      p.where);
       }
     }

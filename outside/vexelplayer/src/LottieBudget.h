@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "Json.h"
 #include "LottieAssets.h"
 
 namespace vexel {
@@ -20,9 +21,12 @@ inline constexpr double kMaxLottiePathPoints = 2000000;     // path points built
 inline constexpr double kMaxLottieMasks = 5000;
 inline constexpr double kMaxLottieMattes = 200;
 inline constexpr int kMaxLottiePrecompDepth = 32;  // precompositions inside one another
-// Pictures, by the size their headers state: one, and all of them.
-inline constexpr double kMaxLottiePicturePixels = 4096.0 * 4096.0;
-inline constexpr double kMaxLottiePicturesPixels = 2 * 4096.0 * 4096.0;
+// Pictures, by the size their headers state: one (at most a square of this
+// side), and all of them (as many such squares as this).
+inline constexpr int kMaxLottiePictureSide = 4096;
+inline constexpr int kMaxLottieLargestPictures = 2;
+inline constexpr double kMaxLottiePicturePixels = double(kMaxLottiePictureSide) * kMaxLottiePictureSide;
+inline constexpr double kMaxLottiePicturesPixels = kMaxLottieLargestPictures * kMaxLottiePicturePixels;
 // One frame at the stage's size, estimated for one core of the machine the
 // constants were measured on.
 inline constexpr double kMaxLottieDrawSeconds = 0.5;
@@ -56,7 +60,7 @@ struct LottieMeasures {
 // `textBytes` bytes and `values` JSON values) with its `pictures`, and throws
 // LottieRefusal (kOutOfRange) naming the limit and the place of the first
 // measure beyond its limit.
-LottieMeasures MeasureLottie(const nlohmann::ordered_json& root, const std::vector<LottiePicture>& pictures,
+LottieMeasures MeasureLottie(const OrderedJson& root, const std::vector<LottiePicture>& pictures,
                              std::size_t textBytes, std::size_t values);
 
 }  // namespace vexel

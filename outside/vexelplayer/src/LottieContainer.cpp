@@ -278,7 +278,7 @@ const char* const kAnimationFolders[] = {"animations/", "a/"};
 // else the first.
 std::string ChosenAnimation(const std::string& text) {
   nlohmann::json manifest;
-  const JsonFailure parsed = ParseJsonDocument(text, manifest, JsonLimits{kMaxManifestBytes, 16, 100000});
+  const JsonFailure parsed = ParseJsonDocument(text, manifest, JsonLimits{kMaxManifestBytes, kMaxManifestNesting, kMaxManifestValues});
   if (parsed.kind != JsonFailure::Kind::kNone) {
     Refuse(parsed.kind == JsonFailure::Kind::kTooLarge ? LoadError::kOutOfRange : LoadError::kMalformed,
            std::string(kZip) + "manifest.json: " + parsed.message, "manifest.json");
@@ -387,10 +387,7 @@ LoadResult NotLottie(const LottieContainer& container, LoadResult parsed) {
   } else {
     result.reason = what + " is no Lottie animation";
   }
-  result.message = result.reason;
-  if (result.line > 0) {
-    result.message += " (line " + std::to_string(result.line) + ", column " + std::to_string(result.column) + ")";
-  }
+  result.message = result.reason + PlaceText(result.line, result.column);
   return result;
 }
 

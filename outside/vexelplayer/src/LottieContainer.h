@@ -31,6 +31,8 @@ inline constexpr std::uint64_t kZipRatioFloorBytes = 1u << 20;
 inline constexpr std::size_t kMaxZipEndRecords = 4;
 inline constexpr std::size_t kMaxZipNameBytes = 1024;
 inline constexpr std::size_t kMaxManifestBytes = 1u << 20;
+inline constexpr int kMaxManifestNesting = 16;
+inline constexpr std::size_t kMaxManifestValues = 100000;
 // What a gzip stream may inflate to, counted as it inflates (the size in its
 // trailer is the sender's word): the limit of a plain movie file.
 inline constexpr std::size_t kMaxGzipBytes = kMaxFileBytes;
@@ -60,9 +62,9 @@ struct LottieContainer {
 // above, named in the message), what cannot be opened so. Never throws.
 LoadResult OpenLottieContainer(std::string bytes, LottieContainer& container);
 
-// The refusal of a container whose document is no Lottie animation; `parsed`
-// is the VXM reader's answer to the document, which says why when it is no
-// JSON at all.
+// The refusal of a container whose document is no Lottie animation, or no
+// JSON: `parsed` is the reader's answer to the document, which says why and
+// where when it is no JSON at all.
 LoadResult NotLottie(const LottieContainer& container, LoadResult parsed);
 
 }  // namespace vexel

@@ -16,7 +16,7 @@
 namespace vexel {
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = OrderedJson;
 
 const json* Find(const json& object, const char* key) {
   if (!object.is_object()) return nullptr;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Json.h"
+
 #include "Movie.h"
 
 namespace vexel {
@@ -15,6 +17,6 @@ namespace vexel {
 // merge paths and the other shape modifiers it lacks, ...): where names the
 // layer by its "nm" and its index, the message says what is not drawn and
 // gives the JSON pointer of its first place.
-void WarnOfUndrawnFeatures(const nlohmann::ordered_json& root, std::vector<LoadWarning>& warnings);
+void WarnOfUndrawnFeatures(const OrderedJson& root, std::vector<LoadWarning>& warnings);
 
 }  // namespace vexel

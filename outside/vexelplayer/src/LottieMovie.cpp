@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <rlottie.h>
 
+#include "Dialect.h"
 #include "Json.h"
 #include "LottieAssets.h"
 #include "LottieBudget.h"
@@ -22,7 +23,7 @@ namespace {
 
 // rlottie reads some members only after others ("ty" first): keep the
 // document's order.
-using json = nlohmann::ordered_json;
+using json = OrderedJson;
 
 [[noreturn]] void Refuse(LoadError error, const std::string& message) { RefuseLottie(error, message); }
 
@@ -56,10 +57,10 @@ class Validator {
  private:
   void WalkObject(const json& object, double repeated) {
     if (TypeIs(object, "rp") && Largest(object, "c") > kMaxRepeaterCopies) {
-      Refuse(LoadError::kOutOfRange, "a repeater makes more than 1000 copies");
+      Refuse(LoadError::kOutOfRange, "a repeater makes more than " + LimitText(kMaxRepeaterCopies) + " copies");
     }
     if (TypeIs(object, "sr") && Largest(object, "pt") > kMaxStarPoints) {
-      Refuse(LoadError::kOutOfRange, "a star has more than 1000 points");
+      Refuse(LoadError::kOutOfRange, "a star has more than " + LimitText(kMaxStarPoints) + " points");
     }
     // A repeater copies the items of its group (or layer) before it, groups
     // and their repeaters included: the copies multiply down the tree.
@@ -71,10 +72,14 @@ class Validator {
         repeated *= std::max(std::min(Largest(item, "c"), kMaxRepeaterCopies), 1.0);
       }
     }
-    if (repeated > kMaxRepeatedCopies) Refuse(LoadError::kOutOfRange, "nested repeaters make more than 100000 copies");
+    if (repeated > kMaxRepeatedCopies) {
+      Refuse(LoadError::kOutOfRange, "nested repeaters make more than " + LimitText(kMaxRepeatedCopies) + " copies");
+    }
     if (const auto layers = object.find("layers"); layers != object.end() && layers->is_array()) {
       layerCount += layers->size();
-      if (layerCount > kMaxLottieLayers) Refuse(LoadError::kOutOfRange, "more than 10000 layers");
+      if (layerCount > kMaxLottieLayers) {
+        Refuse(LoadError::kOutOfRange, "more than " + std::to_string(kMaxLottieLayers) + " layers");
+      }
     }
     for (auto member = object.begin(); member != object.end(); ++member) {
       Within([&] { return member.key(); }, [&] { Walk(member.value(), repeated); });
@@ -106,7 +111,9 @@ class Validator {
 
   static void CheckNumber(double number) {
     if (!std::isfinite(number)) Refuse(LoadError::kOutOfRange, "a number is not finite");
-    if (std::fabs(number) > kMaxLottieMagnitude) Refuse(LoadError::kOutOfRange, "a number is beyond +-1e7");
+    if (std::fabs(number) > kMaxLottieMagnitude) {
+      Refuse(LoadError::kOutOfRange, "a number is beyond +-" + LimitText(kMaxLottieMagnitude));
+    }
   }
 
   // Runs `walk`; a refusal from inside it learns the name of this step.
@@ -145,78 +152,90 @@ std::int32_t StageSide(const json& root, const char* key) {
   const json& value = Required(root, key);
   if (!value.is_number_integer()) Refuse(LoadError::kMalformed, std::string("\"") + key + "\" must be an integer");
   const std::int64_t side = value.get<std::int64_t>();
-  if (side < 1 || side > kMaxStageSize) {
-    Refuse(LoadError::kOutOfRange, std::string("\"") + key + "\" is " + std::to_string(side) + ", outside 1 to 16384");
+  if (side < 1 || side > kLottieLimits.maxSide) {
+    Refuse(LoadError::kOutOfRange, std::string("\"") + key + "\" is " + std::to_string(side) + ", outside 1 to " +
+                                       std::to_string(kLottieLimits.maxSide));
   }
   return std::int32_t(side);
 }
 
-void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes, const PictureSource& source,
-          Movie& movie, std::vector<LoadWarning>& findings) {
+// What the checks found of a document, and its text as rlottie will read it.
+struct Checked {
+  std::int32_t width = 0, height = 0;
+  double rate = 0;
+  std::int64_t count = 0;
+  std::string name;
+  LottieMeasures measures;
+  std::string canonical;
+};
+
+Checked Check(json& root, const DuplicateMembers& duplicates, std::size_t textBytes, const PictureSource& source,
+              std::vector<LoadWarning>& findings) {
+  Checked checked;
   NormaliseLottie(root, duplicates, findings);  // first: the header's checks see what rlottie will read
   if (!Required(root, "v").is_string()) Refuse(LoadError::kMalformed, "\"v\" must be a version string");
   if (!Required(root, "layers").is_array()) Refuse(LoadError::kMalformed, "\"layers\" must be an array");
-  const std::int32_t width = StageSide(root, "w");
-  const std::int32_t height = StageSide(root, "h");
-  if (std::int64_t(width) * height > kMaxLottieStagePixels) {
-    Refuse(LoadError::kOutOfRange, "the stage of " + std::to_string(width) + " x " + std::to_string(height) +
-                                       " pixels is larger than the limit of " + std::to_string(kMaxLottieStagePixels) +
-                                       " pixels (8192 x 8192)");
+  const std::int32_t width = checked.width = StageSide(root, "w");
+  const std::int32_t height = checked.height = StageSide(root, "h");
+  if (const std::string refused = StageAreaRefusal(width, height, kLottieLimits); !refused.empty()) {
+    Refuse(LoadError::kOutOfRange, refused);
   }
-  const double rate = NearestThousandthRate(RequiredNumber(root, "fr"));
+  const double rate = checked.rate = NearestThousandthRate(RequiredNumber(root, "fr"));
   if (!(rate >= kMinFrameRate && rate <= kMaxFrameRate)) {
-    Refuse(LoadError::kOutOfRange, "\"fr\" must lie between 0.01 and 1000");
+    Refuse(LoadError::kOutOfRange,
+           "\"fr\" must lie between " + LimitText(kMinFrameRate) + " and " + LimitText(kMaxFrameRate));
   }
   const double ip = RequiredNumber(root, "ip"), op = RequiredNumber(root, "op");
   if (!(ip < op)) Refuse(LoadError::kOutOfRange, "\"ip\" must come before \"op\"");
   if (std::fabs(ip) > kMaxFrameCount || std::fabs(op) > kMaxFrameCount) {
-    Refuse(LoadError::kOutOfRange, "\"ip\" and \"op\" must lie within +-10000000");
+    Refuse(LoadError::kOutOfRange, "\"ip\" and \"op\" must lie within +-" + std::to_string(kMaxFrameCount));
   }
   // rlottie counts whole frames from ip to op.
-  const std::int64_t count = std::int64_t(op) - std::int64_t(ip);
+  const std::int64_t count = checked.count = std::int64_t(op) - std::int64_t(ip);
   if (count < 1 || count > kMaxFrameCount) {
-    Refuse(LoadError::kOutOfRange, "\"op\" - \"ip\" makes " + std::to_string(count) + " frames, outside 1 to 10000000");
+    Refuse(LoadError::kOutOfRange, "\"op\" - \"ip\" makes " + std::to_string(count) + " frames, outside 1 to " +
+                                       std::to_string(kMaxFrameCount));
   }
   Validator validator;
   validator.Walk(root, 1);
   WarnOfUndrawnFeatures(root, findings);
   const auto nm = root.find("nm");
-  std::string name = nm != root.end() && nm->is_string() ? nm->get<std::string>() : "";
+  if (nm != root.end() && nm->is_string()) checked.name = nm->get<std::string>();
   // rlottie reads no file and instantiates no more than the budget allows.
   const std::vector<LottiePicture> pictures = GuardLottieAssets(root, source, findings);
-  LottieMeasures measures;
   try {
-    measures = MeasureLottie(root, pictures, textBytes, validator.values);
+    checked.measures = MeasureLottie(root, pictures, textBytes, validator.values);
   } catch (const LottieRefusal&) {
     if (gLottieBudgetEnforced.load()) throw;
-    measures.maxRenderPixels = kMaxUnbudgetedRenderPixels;  // rlottie's own defences alone, for their tests
+    checked.measures.maxRenderPixels = kMaxUnbudgetedRenderPixels;  // rlottie's own defences alone, for their tests
   }
-
   // rlottie reads the document as validated: one value per key, no comments.
-  std::string canonical;
   try {
-    canonical = root.dump();
+    checked.canonical = root.dump();
   } catch (const json::exception&) {
     Refuse(LoadError::kMalformed, "the document's text is not UTF-8");
   }
-  root = json();
+  return checked;
+}
+
+void Play(Checked&& checked, Movie& movie) {
   auto lottie = std::make_shared<LottieMovie>();
-  lottie->maxRenderPixels = measures.maxRenderPixels;
-  lottie->animation = rlottie::Animation::loadFromData(std::move(canonical), "", "", false);
+  lottie->maxRenderPixels = checked.measures.maxRenderPixels;
+  lottie->animation = rlottie::Animation::loadFromData(std::move(checked.canonical), "", "", false);
   if (!lottie->animation) Refuse(LoadError::kMalformed, "rlottie cannot play this animation");
   std::size_t seenWidth = 0, seenHeight = 0;
   lottie->animation->size(seenWidth, seenHeight);
-  if (seenWidth != std::size_t(width) || seenHeight != std::size_t(height) ||
-      lottie->animation->totalFrame() != std::size_t(count)) {
+  if (seenWidth != std::size_t(checked.width) || seenHeight != std::size_t(checked.height) ||
+      lottie->animation->totalFrame() != std::size_t(checked.count)) {
     Refuse(LoadError::kMalformed, "rlottie reads this animation differently from its declared size and frames");
   }
   movie = Movie();
-  movie.width = width;
-  movie.height = height;
-  movie.frameRate = rate;
-  movie.frameCount = std::int32_t(count);
+  movie.width = checked.width;
+  movie.height = checked.height;
+  movie.frameRate = checked.rate;
+  movie.frameCount = std::int32_t(checked.count);
   movie.lottie = std::move(lottie);
-  movie.name = std::move(name);
+  movie.name = std::move(checked.name);
 }
 
 }  // namespace
@@ -224,22 +243,33 @@ void Load(json& root, const DuplicateMembers& duplicates, std::size_t textBytes,
 LottieMovie::LottieMovie() = default;
 LottieMovie::~LottieMovie() = default;
 
-bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result, const PictureSource& pictures) {
-  if (text.find("\"layers\"") == std::string::npos) return false;
+LoadResult LoadLottie(std::string text, Movie& movie, const PictureSource& pictures) {
+  LoadResult result;
   try {
-    // Every value costs memory and an ordered object looks its keys up one by
-    // one: the parse bounds depth, values and members as it goes.
-    json root;
-    DuplicateMembers duplicates;
-    const JsonFailure parsed = ParseJsonDocument(
-        text, root, JsonLimits{kMaxFileBytes, kMaxLottieNesting, kMaxLottieValues, kMaxLottieKeys}, &duplicates);
-    if (parsed.kind == JsonFailure::Kind::kSyntax) return false;  // not JSON: the VXM reader says why
-    if (parsed.kind == JsonFailure::Kind::kTooDeep) Refuse(LoadError::kMalformed, parsed.message);
-    if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
-    if (!root.is_object() || root.contains("format") || !root.contains("layers")) return false;
     std::vector<LoadWarning> findings;
-    Load(root, duplicates, text.size(), pictures, movie, findings);
-    result = {};
+    Checked checked;
+    {
+      // The document lives in an arena and goes, with it, before rlottie
+      // reads: rlottie's model is not built beside it or in its leftovers.
+      JsonArena arena;
+      json root;
+      DuplicateMembers duplicates;
+      const JsonFailure parsed = ParseJsonDocument(text, root, kLottieLimits.json, &duplicates);
+      if (parsed.kind == JsonFailure::Kind::kSyntax) {
+        result.error = LoadError::kMalformed;
+        result.reason = parsed.message;
+        result.line = parsed.line;
+        result.column = parsed.column;
+        result.message = result.reason + PlaceText(result.line, result.column);
+        return result;
+      }
+      if (parsed.kind == JsonFailure::Kind::kTooDeep) Refuse(LoadError::kMalformed, parsed.message);
+      if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
+      const std::size_t textBytes = text.size();
+      std::string().swap(text);  // parsed: the document holds all of it
+      checked = Check(root, duplicates, textBytes, pictures, findings);
+    }
+    Play(std::move(checked), movie);
     result.warnings = std::move(findings);
   } catch (const LottieRefusal& refusal) {
     result = {};
@@ -256,7 +286,7 @@ bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result, con
     result.error = LoadError::kMalformed;
     result.message = result.reason = std::string("Lottie: ") + e.what();
   }
-  return true;
+  return result;
 }
 
 }  // namespace vexel

@@ -30,7 +30,8 @@ struct LottieMovie {
 
 // Lottie stages may be as large as real posters (8192 x 8192): the resource
 // model (LottieBudget.h) bounds what drawing one costs, as it grows with the area.
-inline constexpr std::int64_t kMaxLottieStagePixels = 8192 * 8192;
+inline constexpr std::int32_t kMaxLottieStagePixelsSide = 8192;
+inline constexpr std::int64_t kMaxLottieStagePixels = std::int64_t(kMaxLottieStagePixelsSide) * kMaxLottieStagePixelsSide;
 inline constexpr int kMaxLottieNesting = 64;
 inline constexpr std::size_t kMaxLottieValues = 4000000;  // every JSON value of the document
 inline constexpr std::size_t kMaxLottieKeys = 128;       // members of one object
@@ -40,14 +41,12 @@ inline constexpr double kMaxRepeaterCopies = 1000;
 inline constexpr double kMaxRepeatedCopies = 100000;      // through nested repeaters
 inline constexpr double kMaxStarPoints = 1000;
 
-// Loads `text` into `movie` if it is a Lottie document (a JSON object with
-// "layers" and no "format"), answering true with the outcome in `result`:
-// stage size, frame rate, frame count (op - ip) and the animation, or why
-// the document is refused. Answers false, touching nothing, for anything
-// else, which is then read as VXM. Pictures its assets name by file come
-// from `pictures` (none for a document given as data). Never throws.
-bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result,
-                  const PictureSource& pictures = PictureSource::None());
+// Loads `text`, a Lottie document (Dialect.h: the dialect is settled before),
+// into `movie`: stage size, frame rate, frame count (op - ip) and the
+// animation, or why the document is refused. The text is released once it
+// is parsed. Pictures its assets name by file come from `pictures` (none for
+// a document given as data). Never throws.
+LoadResult LoadLottie(std::string text, Movie& movie, const PictureSource& pictures = PictureSource::None());
 
 // Whether a document beyond the resource budget is refused (always, but in
 // the tests of rlottie's own defences, which switch it off through the

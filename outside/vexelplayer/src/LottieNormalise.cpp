@@ -15,7 +15,7 @@
 namespace vexel {
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = OrderedJson;
 
 // Whether exporter version `version` ("4.1.8") is below `minimum`, decided
 // part by part as lottie-web decides it: a part that is not a number decides

@@ -22,6 +22,6 @@ inline constexpr const char* kSuppliedVersion = "5.0.0";
 // Rewrites `root`, a Lottie document as parsed, in place. Adds a note to
 // `notes` for each change, and one for each member the parse found twice
 // (`duplicates`: the first value was dropped). Never throws but bad_alloc.
-void NormaliseLottie(nlohmann::ordered_json& root, const DuplicateMembers& duplicates, std::vector<LoadWarning>& notes);
+void NormaliseLottie(OrderedJson& root, const DuplicateMembers& duplicates, std::vector<LoadWarning>& notes);
 
 }  // namespace vexel

@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Dialect.h"
 #include "DrawCost.h"
 #include "File.h"
 #include "Json.h"
+#include "LottieAssets.h"
 #include "LottieContainer.h"
 #include "LottieMovie.h"
 
@@ -313,17 +315,16 @@ void ParseRoot(Reader& reader, const json& root, Movie& movie) {
     Fail(LoadError::kVersion, "unknown format version " + version.dump() + " (this engine reads version 1)");
   }
   movie = Movie();
-  movie.width = Count(reader.Get(root, "width"), "width", 1, kMaxStageSize);
-  movie.height = Count(reader.Get(root, "height"), "height", 1, kMaxStageSize);
-  if (std::int64_t(movie.width) * movie.height > kMaxStagePixels) {
-    Fail(LoadError::kOutOfRange, "the stage of " + std::to_string(movie.width) + " x " + std::to_string(movie.height) +
-                                     " pixels is larger than the limit of " + std::to_string(kMaxStagePixels) +
-                                     " pixels (4096 x 4096)");
+  movie.width = Count(reader.Get(root, "width"), "width", 1, kVxmLimits.maxSide);
+  movie.height = Count(reader.Get(root, "height"), "height", 1, kVxmLimits.maxSide);
+  if (const std::string refused = StageAreaRefusal(movie.width, movie.height, kVxmLimits); !refused.empty()) {
+    Fail(LoadError::kOutOfRange, refused);
   }
   movie.frameRate = Number(reader.Get(root, "frameRate"), "frameRate");
   const bool noRate = movie.frameRate == 0;
   if (!noRate && !(movie.frameRate >= kMinFrameRate && movie.frameRate <= kMaxFrameRate)) {
-    Fail(LoadError::kOutOfRange, "frameRate must be 0 or lie between 0.01 and 1000");
+    Fail(LoadError::kOutOfRange,
+         "frameRate must be 0 or lie between " + LimitText(kMinFrameRate) + " and " + LimitText(kMaxFrameRate));
   }
   movie.frameCount = Count(reader.Get(root, "frameCount"), "frameCount", 0, kMaxFrameCount);
   if (const json* bg = reader.Find(root, "background")) movie.background = ParseColour(*bg, "background");
@@ -375,7 +376,7 @@ LoadResult ParseMovie(const std::string& text, Movie& movie) {
   Reader reader;
   try {
     json root;
-    const JsonFailure parsed = ParseJsonDocument(text, root, JsonLimits{kMaxFileBytes, kMaxNesting, kMaxJsonValues});
+    const JsonFailure parsed = ParseJsonDocument(text, root, kVxmLimits.json);
     if (parsed.kind != JsonFailure::Kind::kNone) {
       result.error = parsed.kind == JsonFailure::Kind::kTooLarge ? LoadError::kOutOfRange : LoadError::kMalformed;
       result.reason = parsed.message;
@@ -405,11 +406,36 @@ LoadResult ParseMovie(const std::string& text, Movie& movie) {
     }
     return result;
   }
-  result.message = result.where.empty() ? result.reason : result.where + ": " + result.reason;
-  if (result.line > 0) {
-    result.message += " (line " + std::to_string(result.line) + ", column " + std::to_string(result.column) + ")";
-  }
+  result.message = (result.where.empty() ? result.reason : result.where + ": " + result.reason) +
+                   PlaceText(result.line, result.column);
   return result;
+}
+
+std::string PlaceText(std::int64_t line, std::int64_t column) {
+  if (line <= 0) return "";
+  return " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+}
+
+namespace {
+
+// Loads a movie's document by its dialect; `file` is what it came in.
+LoadResult LoadDocument(LottieContainer& file, const PictureSource& pictures, Movie& movie) {
+  const bool contained = file.kind != LottieContainer::Kind::kPlain;
+  if (DialectOf(file.document) == Dialect::kLottie) {
+    LoadResult result = LoadLottie(std::move(file.document), movie, pictures);
+    // Not JSON: said of the entry or stream it came from.
+    return contained && result.line > 0 ? NotLottie(file, std::move(result)) : result;
+  }
+  LoadResult result = ParseMovie(file.document, movie);
+  return contained ? NotLottie(file, std::move(result)) : result;
+}
+
+}  // namespace
+
+LoadResult LoadMovieText(std::string text, Movie& movie) {
+  LottieContainer file;
+  file.document = std::move(text);
+  return LoadDocument(file, PictureSource::None(), movie);
 }
 
 LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
@@ -418,10 +444,7 @@ LoadResult LoadMovieFile(const std::string& path, Movie& movie) {
   if (result.error != LoadError::kNone) return result;
   LottieContainer file;  // a dotLottie or .tgs file opens to the Lottie document inside it
   result = OpenLottieContainer(std::move(text), file);
-  if (result.error == LoadError::kNone && !LoadIfLottie(file.document, movie, result, PictureSource::Of(file, path))) {
-    result = ParseMovie(file.document, movie);
-    if (file.kind != LottieContainer::Kind::kPlain) result = NotLottie(file, std::move(result));
-  }
+  if (result.error == LoadError::kNone) result = LoadDocument(file, PictureSource::Of(file, path), movie);
   if (result.error != LoadError::kNone) result.message = path + ": " + result.message;
   return result;
 }

@@ -59,7 +59,8 @@ struct Movie {
 inline constexpr std::int32_t kMaxStageSize = 16384;
 // The target bitmap is the stage's size: this bounds its memory (64 MiB) for
 // VXM movies; Lottie's limit is LottieMovie.h's kMaxLottieStagePixels.
-inline constexpr std::int64_t kMaxStagePixels = 4096 * 4096;
+inline constexpr std::int32_t kMaxStagePixelsSide = 4096;
+inline constexpr std::int64_t kMaxStagePixels = std::int64_t(kMaxStagePixelsSide) * kMaxStagePixelsSide;
 inline constexpr std::int32_t kMaxFrameCount = 10000000;
 // Rates a host's time base states (0 in a VXM movie names no rate).
 inline constexpr double kMinFrameRate = 0.01;
@@ -119,8 +120,14 @@ struct LoadResult {
 
 inline constexpr std::size_t kMaxWarnings = 100;
 
-// Parses movie text. Never throws; on failure `movie` is unspecified.
+// " (line 3, column 15)", the place of a JSON error in the text, or empty.
+std::string PlaceText(std::int64_t line, std::int64_t column);
+
+// Parses VXM movie text. Never throws; on failure `movie` is unspecified.
 LoadResult ParseMovie(const std::string& text, Movie& movie);
+// Loads a movie's text, VXM or Lottie (its dialect told by DialectOf), as a
+// file given as data: a Lottie document reads no picture file.
+LoadResult LoadMovieText(std::string text, Movie& movie);
 // Reads and parses the file at `path`.
 LoadResult LoadMovieFile(const std::string& path, Movie& movie);
 
