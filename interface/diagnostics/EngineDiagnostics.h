@@ -32,6 +32,7 @@ struct Diagnostic {
   std::int64_t column = 0;
   std::string where;        // the part of the movie, e.g. "shape 3", or empty
   std::string message;      // what is wrong, one line
+  std::int64_t count = 1;   // the findings this one stands for: "12 more warnings" stands for 12
 };
 
 // The loader's diagnosis of the movie file at `utf8Path`: the error that

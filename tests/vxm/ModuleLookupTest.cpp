@@ -4,6 +4,7 @@
 // place beside the program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -33,7 +34,8 @@ Answer Info(const fs::path& program) {
 
 TEST(VxmModuleLookup, BesideTheProgramFirstThenTheInstalledLayout) {
   const fs::path built = fs::path(VXM_PROGRAM).parent_path();
-  const fs::path root = fs::path(testing::TempDir()) / "vxm_module_lookup";
+  // One folder a process: builds beside each other share the temporary folder.
+  const fs::path root = fs::path(testing::TempDir()) / ("vxm_module_lookup_" + std::to_string(getpid()));
   fs::remove_all(root);
   const fs::path bin = root / "bin", lib = root / "lib/importer-vexel";
   fs::create_directories(bin);

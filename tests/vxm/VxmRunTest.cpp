@@ -382,6 +382,29 @@ TEST(VxmCheck, PlacesEveryFindingAsCompilersDo) {
   EXPECT_EQ(nowhere.out, std::string(VXM_SAMPLES) + "/no-such.vxm: error: no movie at " + VXM_SAMPLES + "/no-such.vxm\n");
 }
 
+// Past the first hundred, findings are one line that says how many more: the
+// summary counts them all.
+TEST(VxmCheck, CountsTheFindingsPastTheListedOnes) {
+  std::string members, layers;
+  for (int i = 0; i < 150; ++i) {
+    members += R"(,"extra)" + std::to_string(i) + R"(":0)";
+    layers += std::string(i ? "," : "") + R"({"ty":5,"nm":"T)" + std::to_string(i) + R"(","ip":0,"op":10,"st":0,"ks":{}})";
+  }
+  const TempMovie vxm(Movie(8, 8, 1, "").insert(1, members.substr(1) + ","), "many");
+  const TempMovie lottie(R"({"v":"5.7.0","fr":10,"ip":0,"op":10,"w":8,"h":8,"layers":[)" + layers + "]}", "many", ".json");
+  struct Case {
+    const TempMovie& movie;
+    std::string more;
+  } cases[] = {{vxm, ": warning: 50 more members are ignored\n"}, {lottie, ": warning: 50 more warnings\n"}};
+  for (const Case& c : cases) {
+    const auto run = RunVxm({"check", c.movie.Path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(c.movie.Path() + c.more), std::string::npos) << run.out;
+    const std::string summary = c.movie.Path() + ": loads as written, with 150 warnings\n";
+    EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), summary.size())), summary);
+  }
+}
+
 // dotLottie and .tgs files go through the engine like the document inside.
 TEST(VxmContainers, InfoRenderAndCheckReadBothContainers) {
   const std::string plain = std::string(VXM_SAMPLES) + "/bounce.json";

@@ -11,7 +11,7 @@
 namespace vxm {
 namespace {
 
-std::string Counted(int count, const char* what) {
+std::string Counted(std::int64_t count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
@@ -19,9 +19,10 @@ std::string Counted(int count, const char* what) {
 int RunCheck(const std::string& movie, bool quiet) {
   using Severity = vexel::diagnostics::Diagnostic::Severity;
   const auto findings = vexel::diagnostics::CheckMovie(movie);
-  int errors = 0, warnings = 0, changes = 0;
+  std::int64_t errors = 0, warnings = 0, changes = 0;
   for (const auto& d : findings) {
-    (d.severity == Severity::kError ? errors : d.severity == Severity::kWarning ? warnings : changes) += 1;
+    // "12 more warnings" counts 12.
+    (d.severity == Severity::kError ? errors : d.severity == Severity::kWarning ? warnings : changes) += d.count;
     if (!quiet || d.severity == Severity::kError) std::printf("%s\n", host::FormatFinding(movie, d).c_str());
   }
   if (quiet) return errors > 0 ? kExitFailed : kExitDone;

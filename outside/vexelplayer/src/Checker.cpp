@@ -71,6 +71,7 @@ std::vector<Diagnostic> CheckMovie(const std::string& utf8Path) {
         w.kind == LoadWarning::Kind::kNote ? Diagnostic::Severity::kNote : Diagnostic::Severity::kWarning;
     warning.where = w.where;
     warning.message = w.message;
+    warning.count = std::int64_t(w.count);
     found.push_back(std::move(warning));
     const std::string pointer = PointerOf(w.pointer, w.where);
     pointers.push_back(pointer.empty() ? std::nullopt : std::optional(pointer));

@@ -27,7 +27,9 @@ class LottieFindings {
   void Skip(std::size_t n) { count += n; }
 
   void Close() {
-    if (count > kMaxWarnings) list.push_back({"", std::to_string(count - kMaxWarnings) + " more " + more, kind});
+    if (count > kMaxWarnings) {
+      list.push_back({"", std::to_string(count - kMaxWarnings) + " more " + more, kind, "", count - kMaxWarnings});
+    }
   }
 
  private:

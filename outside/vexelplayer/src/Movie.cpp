@@ -402,7 +402,8 @@ LoadResult ParseMovie(const std::string& text, Movie& movie) {
   if (result.error == LoadError::kNone) {
     result.warnings = std::move(reader.warnings);
     if (reader.unlisted > 0) {
-      result.warnings.push_back({"", std::to_string(reader.unlisted) + " more members are ignored"});
+      result.warnings.push_back({"", std::to_string(reader.unlisted) + " more members are ignored",
+                                 LoadWarning::Kind::kWarning, "", reader.unlisted});
     }
     return result;
   }

@@ -106,6 +106,7 @@ struct LoadWarning {
   std::string message;
   enum class Kind { kWarning, kNote } kind = Kind::kWarning;
   std::string pointer{};  // the JSON pointer of the value at issue, where `where` is no pointer
+  std::size_t count = 1;  // the findings this one stands for: "12 more warnings" stands for 12
 };
 
 struct LoadResult {
