@@ -147,13 +147,14 @@ TEST_F(RlottieFault, GradientRestartsEvery2048PixelsInBounceAt4K) {
   EXPECT_EQ(seams, 0) << "rows with a seam at x 2048, of " << big.height / 4;
 }
 
-// A star or polygon of outer radius 100 (inner 30) at (200,200) on a 400 x 400 stage.
-std::string Polystar(int type, int points, double rotation) {
+// A star or polygon of outer radius 100 (inner 30) at (200,200) on a 400 x 400 stage, its corners rounded by
+// `roundness` per cent.
+std::string Polystar(int type, double points, double rotation, double roundness = 0) {
   char text[400];
   std::snprintf(text, sizeof text,
-                R"({"ty":"sr","sy":%d,"d":1,"pt":{"a":0,"k":%d},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":%g},)"
-                R"("ir":{"a":0,"k":30},"is":{"a":0,"k":0},"or":{"a":0,"k":100},"os":{"a":0,"k":0}})",
-                type, points, rotation);
+                R"({"ty":"sr","sy":%d,"d":1,"pt":{"a":0,"k":%g},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":%g},)"
+                R"("ir":{"a":0,"k":30},"is":{"a":0,"k":%g},"or":{"a":0,"k":100},"os":{"a":0,"k":%g}})",
+                type, points, rotation, roundness, roundness);
   return Doc(400, 400, ShapeLayer(Transform("[200,200]"), std::string(text) + "," + kRedFill));
 }
 
@@ -189,6 +190,27 @@ TEST_F(RlottieFault, PolygonStartsOffVertical) {
   }
   ASSERT_GT(sum, 0);
   EXPECT_NEAR(moment / sum, 200, 0.2);
+}
+
+TEST_F(RlottieFault, PolystarPartialPointsAndRoundness) {
+  // As lottie-web draws them: a fractional count is cut to its whole part (5.5 points: a 5-point star, a point
+  // straight up), and a corner rounded 100 % has handles pi r / 2n long along the circle through it, so the
+  // middle of a rounded triangle's side (straight: 50 from the centre) bulges out to 84.
+  struct Case {
+    const char* what;
+    int type;
+    double points, roundness;
+    std::vector<Point> at;
+  } cases[] = {
+      {"star of 5.5 points",
+       1,
+       5.5,
+       0,
+       {Polar(0, 90, true), Polar(72, 90, true), Polar(144, 90, true), Polar(288, 90, true), Polar(36, 60, false),
+        Polar(324, 60, false), Polar(180, 60, false)}},
+      {"triangle rounded 100 %", 2, 3, 100, {Polar(60, 80, true), Polar(180, 80, true), Polar(60, 88, false)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(Polystar(c.type, c.points, 0, c.roundness)), c.at), "") << c.what;
 }
 
 TEST_F(RlottieFault, LayerWithoutDddTakenAs3d) {
