@@ -310,6 +310,25 @@ TEST_F(RlottieFault, DashArrayWithoutOffsetMisread) {
   for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(c.doc), c.at), "") << c.what;
 }
 
+TEST_F(RlottieFault, DashOffsetTakenFromTheLastPair) {
+  // Dash 10, gap 10, dash 30, gap 10 (a period of 60) started 45 in: the line begins 5 before the end of the
+  // 30 dash, then gap to 15, dash to 25, gap to 35, dash to 65. Taken modulo the last pair's 40, the offset was 5.
+  const std::string path =
+      R"({"ty":"sh","ks":{"a":0,"k":{"i":[[0,0],[0,0]],"o":[[0,0],[0,0]],"v":[[0,50],[400,50]],"c":false}}})";
+  std::string dashes;
+  for (const auto& [name, value] : std::vector<std::pair<const char*, int>>{
+           {"d", 10}, {"g", 10}, {"d", 30}, {"g", 10}, {"o", 45}}) {
+    dashes += std::string(dashes.empty() ? "" : ",") + R"({"n":")" + name + R"(","v":{"a":0,"k":)" +
+              std::to_string(value) + "}}";
+  }
+  const std::string stroke = R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":10},)"
+                             R"("lc":1,"lj":1,"ml":4,"d":[)" + dashes + "]}";
+  EXPECT_EQ(Wrong(Frame(Doc(400, 100, ShapeLayer(Transform("[0,0]"), path + "," + stroke))),
+                  {{2, 50, true}, {10, 50, false}, {20, 50, true}, {30, 50, false}, {40, 50, true}, {50, 50, true},
+                   {60, 50, true}, {70, 50, false}}),
+            "");
+}
+
 TEST_F(RlottieFault, TimeRemapIgnoredOrClamped) {
   // The precomposition "c" moves a 100-pixel bar's left edge to x = its own frame, over 100 frames; the main
   // composition lasts 20 frames. "tm" gives the precomposition's time in seconds at 10 frames a second.
