@@ -362,6 +362,37 @@ TEST_F(RlottieFault, TimeRemapIgnoredOrClamped) {
   }
 }
 
+TEST_F(RlottieFault, TruncatedTimeInsideLayers) {
+  // The precomposition "c" moves a 100-pixel bar's left edge 10 pixels a frame, from x 0 at its frame 0. Shown by a
+  // layer that starts at frame 0.5 or runs at 0.8 times its speed ("sr" 0.8: frame n shows n / 0.8), the main
+  // composition's frame 3 shows the precomposition's frame 2.5 (edge 25) or 3.75 (edge 37.5).
+  const std::string bar = ShapeLayer(R"({"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":100},"p":)" +
+                                         Linear("[0,0]", "[1000,0]", 100) + "}",
+                                     Rect(50, 50, 100, 100) + "," + kRedFill);
+  const std::string assets = R"(,"assets":[{"id":"c","layers":[)" + bar + "]}]";
+  auto shown = [&](const char* start, const char* stretch) {
+    return Doc(300, 100,
+               R"({"ddd":0,"ind":1,"ty":0,"refId":"c","w":300,"h":100,"ip":0,"op":20,"st":)" + std::string(start) +
+                   R"(,"sr":)" + stretch + R"(,"ks":)" + Transform("[0,0]") + "}",
+               20, assets);
+  };
+  struct Case {
+    const char* what;
+    std::string doc;
+    int edge;  // the first column of row 50 more than half covered
+  } cases[] = {
+      {"started at frame 0.5", shown("0.5", "1"), 25},
+      {"started at frame -0.5", shown("-0.5", "1"), 35},
+      {"stretched by 0.8", shown("0", "0.8"), 38},
+  };
+  for (const Case& c : cases) {
+    const Picture b = Frame(c.doc, 3);
+    int edge = 0;
+    while (edge < b.width && (b.At(edge, 50) >> 24) < 128) ++edge;
+    EXPECT_EQ(edge, c.edge) << c.what;
+  }
+}
+
 TEST_F(RlottieFault, LengthsApproximatedUpTo7Percent) {
   // A circle of radius 70 from 12 o'clock clockwise, dashed 20 on, 20 off: dashes over arc lengths 0 to 20, 40 to
   // 60, ... 400 to 420, then a gap to the end at 439.8.
