@@ -393,6 +393,20 @@ TEST_F(RlottieFault, TruncatedTimeInsideLayers) {
   }
 }
 
+TEST_F(RlottieFault, VisibleRepeaterCopiesCutShort) {
+  // 2.5 copies of a 10 x 10 square at (15,50), each 20 to the right of the one before, fading from 100 % to 50 %:
+  // three squares, at opacities 100 %, 75 % and 50 %.
+  const std::string repeater =
+      R"({"ty":"rp","c":{"a":0,"k":2.5},"o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr","p":{"a":0,"k":[20,0]},)"
+      R"("a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":50}}})";
+  const Picture b =
+      Frame(Doc(100, 100, ShapeLayer(Transform("[0,0]"), Rect(15, 50, 10, 10) + "," + kRedFill + "," + repeater)));
+  EXPECT_NEAR(Channel(b.At(15, 50), 24), 255, 2);
+  EXPECT_NEAR(Channel(b.At(35, 50), 24), 191, 3);
+  EXPECT_NEAR(Channel(b.At(55, 50), 24), 128, 3);
+  EXPECT_EQ(Channel(b.At(75, 50), 24), 0);
+}
+
 TEST_F(RlottieFault, LengthsApproximatedUpTo7Percent) {
   // A circle of radius 70 from 12 o'clock clockwise, dashed 20 on, 20 off: dashes over arc lengths 0 to 20, 40 to
   // 60, ... 400 to 420, then a gap to the end at 439.8.
