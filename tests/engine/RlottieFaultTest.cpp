@@ -407,6 +407,19 @@ TEST_F(RlottieFault, VisibleRepeaterCopiesCutShort) {
   EXPECT_EQ(Channel(b.At(75, 50), 24), 0);
 }
 
+TEST_F(RlottieFault, XEasingUsedForYToo) {
+  // A 100 x 100 square from the origin, its layer scaled from 0 to 100 % over frames 0 to 10, x linearly and y
+  // with handles (1, 0) and (1, 0): at frame 8, 80 % across and 7 % down, a strip along the top.
+  const std::string scale =
+      R"(,"s":{"a":1,"k":[{"t":0,"s":[0,0],"e":[100,100],"o":{"x":[0,1],"y":[0,0]},"i":{"x":[1,1],"y":[1,0]}},)"
+      R"({"t":10,"s":[100,100]}]})";
+  std::string ks = Transform("[0,0]");
+  ks.replace(ks.find(R"("s":{"a":0,"k":[100,100]})"), std::string(R"("s":{"a":0,"k":[100,100]})").size(),
+             scale.substr(1));
+  const Picture b = Frame(Doc(100, 100, ShapeLayer(ks, Rect(50, 50, 100, 100) + "," + kRedFill)), 8);
+  EXPECT_EQ(Wrong(b, {{25, 2, true}, {75, 2, true}, {85, 2, false}, {25, 10, false}, {25, 50, false}}), "");
+}
+
 TEST_F(RlottieFault, LengthsApproximatedUpTo7Percent) {
   // A circle of radius 70 from 12 o'clock clockwise, dashed 20 on, 20 off: dashes over arc lengths 0 to 20, 40 to
   // 60, ... 400 to 420, then a gap to the end at 439.8.
