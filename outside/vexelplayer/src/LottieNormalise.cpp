@@ -277,17 +277,11 @@ class Normaliser {
     const json* ip = Find(layer, "ip");
     const json* op = Find(layer, "op");
     if (!ip || !op || !ip->is_number() || !op->is_number()) return;
-    double st = 0, sr = 1;
-    if (const json* v = Find(layer, "st"); v && v->is_number()) st = v->get<double>();
-    if (const json* v = Find(layer, "sr"); v && v->is_number()) sr = v->get<double>();
-    // A property's time is the layer's own: its composition's frame less
-    // "st", over "sr" as rlottie counts it, or not as the web player does.
-    const double in = ip->get<double>() - st, out = op->get<double>() - st;
-    std::array<double, 2> span{std::min(in, out), std::max(in, out)};
-    if (sr > 0 && std::isfinite(sr)) {
-      span[0] = std::min(span[0], std::min(in, out) / sr);
-      span[1] = std::max(span[1], std::max(in, out) / sr);
-    }
+    // Keyframe times are the layer's composition's frames, as both players
+    // read them ("st" moves the layer's content, not its properties): the
+    // layer shows its properties from "ip" to "op".
+    const double in = ip->get<double>(), out = op->get<double>();
+    const std::array<double, 2> span{std::min(in, out), std::max(in, out)};
     if (!std::isfinite(span[0]) || !std::isfinite(span[1])) return;
     std::string place = at;
     LoopsIn(layer, place, span);
@@ -529,6 +523,7 @@ class Normaliser {
     const double reach = out ? span[1] - t[n - 1] : t[0] - span[0];
     if (!(reach > 0)) return;
     constexpr std::size_t kMaxWindows = 1000, kMaxMade = 20000;
+    constexpr double kCycleStart = 0.01;
     std::string what;
     json closing;  // the value after the last made keyframe
     if (kind == LoopKind::kContinue) {
@@ -619,6 +614,17 @@ class Normaliser {
     }
     if (made.empty()) return;
     json keys = json::array();
+    if (out && kind == LoopKind::kCycle) {
+      // On the last keyframe itself the value is still the last one; the
+      // cycle starts just after it (a hundredth of a frame later here).
+      made[0]["t"] = t[last] + kCycleStart;
+      json hold = json::object();
+      hold["t"] = t[last];
+      hold["s"] = value[last];
+      hold["e"] = value[last];
+      hold["h"] = 1;
+      made.insert(made.begin(), std::move(hold));
+    }
     if (out) {
       for (std::size_t i = 0; i + 1 < n; ++i) keys.push_back((*k)[i]);
       for (json& key : made) keys.push_back(std::move(key));
