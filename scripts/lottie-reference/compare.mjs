@@ -449,7 +449,7 @@ async function main() {
   );
   const apart = results.filter((r) => r.reason);
   if (apart.length) {
-    console.log(`known reference faults, counted apart: ${apart.length}`);
+    console.log(`known differences (lottie-web's faults, features the engine does not draw), counted apart: ${apart.length}`);
     for (const r of apart) console.log(`  ${r.name} (${r.status}${r.worst !== undefined ? `, worst ${percent(r.worst)}` : ''}): ${r.reason}`);
   }
   const worst = counted.filter((r) => r.status === 'differs').sort((a, b) => b.worst - a.worst);
