@@ -227,6 +227,9 @@ std::vector<Case> Cases() {
   cases.push_back({"loopOut cycle: on the last keyframe still its value, [20,0]",
                    looped(0, 2, "[20,0]", R"js("var $bm_rt;\n$bm_rt = loopOut('cycle');")js"), Fault::kNone,
                    "/layers/0/ks/p/x", 10, 2, 25, 10});
+  cases.push_back({"loopOut cycle: between the keyframes as they say, [10,0] at frame 2",
+                   looped(0, 4, "[20,0]", R"js("var $bm_rt;\n$bm_rt = loopOut('cycle');")js"), Fault::kNone,
+                   "/layers/0/ks/p/x", 10, 2, 15, 10});
   cases.push_back({"loopOut of the last keyframe counted: frame 5 as frame 1",
                    looped(0, 2, "[20,0]", R"js("$bm_rt = loopOut('cycle', 0);")js"), Fault::kPixel, "/layers/0/ks/p/x",
                    10, 5, 15, 10});

@@ -625,8 +625,16 @@ class Normaliser {
       hold["h"] = 1;
       made.insert(made.begin(), std::move(hold));
     }
+    // Every keyframe but the closing one states its end value: rlottie
+    // takes the next keyframe's start for a missing "e" only when that
+    // next keyframe has no "e" either.
+    auto original = [&](std::size_t i) {
+      json key = (*k)[i];
+      if (i + 1 < n && !Find(key, "e")) key["e"] = end(i);
+      return key;
+    };
     if (out) {
-      for (std::size_t i = 0; i + 1 < n; ++i) keys.push_back((*k)[i]);
+      for (std::size_t i = 0; i + 1 < n; ++i) keys.push_back(original(i));
       for (json& key : made) keys.push_back(std::move(key));
       json tail = json::object();
       tail["t"] = kind == LoopKind::kContinue ? span[1] : t[last] + std::ceil(reach / period) * period;
@@ -634,7 +642,7 @@ class Normaliser {
       keys.push_back(std::move(tail));
     } else {
       for (json& key : made) keys.push_back(std::move(key));
-      for (std::size_t i = 0; i < n; ++i) keys.push_back((*k)[i]);
+      for (std::size_t i = 0; i < n; ++i) keys.push_back(original(i));
     }
     const std::size_t added = keys.size() - n;
     *k = std::move(keys);
