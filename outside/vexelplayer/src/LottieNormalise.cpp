@@ -328,7 +328,11 @@ class Normaliser {
         R"((?:thisProperty\s*\.\s*)?loop(Out|In)\s*\(\s*(?:(['"])(\w*)\2\s*)?(?:,\s*(\d{1,6})\s*)?\)\s*;?\s*\}\s*)"
         R"(else\s*\{\s*\$bm_rt\s*=\s*value\s*;?\s*\}\s*$)");
     std::smatch m;
-    if (!std::regex_match(text, m, bare) && !std::regex_match(text, m, guarded)) return false;
+    try {
+      if (!std::regex_match(text, m, bare) && !std::regex_match(text, m, guarded)) return false;
+    } catch (const std::regex_error&) {  // the pass throws nothing but bad_alloc
+      return false;
+    }
     out = m[1] == "Out";
     std::string type = m[3];
     for (char& c : type) c = char(std::tolower(static_cast<unsigned char>(c)));
