@@ -286,7 +286,8 @@ function difference(a, b) {
       mask[p] = weight;
     }
   }
-  return { share: total === 0 ? 0 : differing / total, drawn: total / 255, mask };
+  // share: over the pixels drawn (the stricter figure); ofFrame: over all the frame's pixels, as the issue words it.
+  return { share: total === 0 ? 0 : differing / total, ofFrame: differing / (255 * (a.length / 4)), drawn: total / 255, mask };
 }
 
 function png(width, height, rgb) {
@@ -367,6 +368,10 @@ function sideBySide(width, height, engine, reference, mask) {
   return png(outW * zoom, h * zoom, big);
 }
 
+function classify(worst) {
+  return worst < matchShare ? 'match' : worst < closeShare ? 'close' : 'differs';
+}
+
 function percent(share) {
   return `${(share * 100).toFixed(2)} %`;
 }
@@ -401,26 +406,30 @@ async function main() {
           result.detail = ref.refused;
         } else {
           result.shares = engine.frames.map((f, i) => {
-            const { share, drawn, mask } = difference(engine.pixels[i], ref.pixels[i]);
+            const { share, ofFrame, drawn, mask } = difference(engine.pixels[i], ref.pixels[i]);
             if (opts.pairs && (opts.pairsAll || share >= matchShare)) {
               const out = path.join(opts.pairs, `${name.replace(/[/\\]/g, '_')}.f${f}.png`);
               fs.writeFileSync(out, sideBySide(engine.width, engine.height, engine.pixels[i], ref.pixels[i], mask));
             }
-            return [f, share, drawn];
+            return [f, share, drawn, ofFrame];
           });
           const stage = engine.width * engine.height;
           const worst = Math.max(...result.shares.map(([, s]) => s));
           result.worst = worst;
-          result.status = worst < matchShare ? 'match' : worst < closeShare ? 'close' : 'differs';
+          result.status = classify(worst);
+          result.worstOfFrame = Math.max(...result.shares.map(([, , , s]) => s));
+          result.statusOfFrame = classify(result.worstOfFrame);
           // A share of a nearly empty frame is a share of a few pixels: say how few.
           const few = (drawn) => (drawn > 0 && drawn < stage / 100 ? ` of ${Math.round(drawn)} px` : '');
           result.detail = result.shares.map(([f, s, drawn]) => `${f}: ${percent(s)}${few(drawn)}`).join(', ');
+          result.detail += `; of the frame ${result.shares.map(([, , , s]) => percent(s)).join(', ')}`;
           result.detail += `  (${engine.width}x${engine.height}, ${engine.frameCount} frames)`;
           if (opts.verbose && ref.errors.length) result.detail += `; page errors: ${ref.errors.join('; ')}`;
         }
       }
       results.push(result);
-      console.log(`${result.status.padEnd(7)} ${name}  ${result.detail}${result.reason ? `  [known: ${result.reason}]` : ''}`);
+      const both = result.statusOfFrame && result.statusOfFrame !== result.status ? ` (${result.statusOfFrame} of the frame)` : '';
+      console.log(`${result.status.padEnd(7)} ${name}${both}  ${result.detail}${result.reason ? `  [known: ${result.reason}]` : ''}`);
     }
   } finally {
     await reference.stop();
@@ -428,20 +437,27 @@ async function main() {
 
   const counted = results.filter((r) => !r.reason);
   const count = (list, status) => list.filter((r) => r.status === status).length;
+  const ofFrame = counted.map((r) => ({ status: r.statusOfFrame || r.status }));
   console.log('');
   console.log(
+    `match ${count(ofFrame, 'match')}, close ${count(ofFrame, 'close')}, differs ${count(ofFrame, 'differs')}, ` +
+      `refused ${count(ofFrame, 'refused')}   (share of the frame's pixels)`,
+  );
+  console.log(
     `match ${count(counted, 'match')}, close ${count(counted, 'close')}, differs ${count(counted, 'differs')}, ` +
-      `refused ${count(counted, 'refused')}`,
+      `refused ${count(counted, 'refused')}   (share of the drawn pixels, stricter)`,
   );
   const apart = results.filter((r) => r.reason);
   if (apart.length) {
-    console.log(`known reference faults, counted apart: ${apart.length}`);
+    console.log(`known differences (lottie-web's faults, features the engine does not draw), counted apart: ${apart.length}`);
     for (const r of apart) console.log(`  ${r.name} (${r.status}${r.worst !== undefined ? `, worst ${percent(r.worst)}` : ''}): ${r.reason}`);
   }
   const worst = counted.filter((r) => r.status === 'differs').sort((a, b) => b.worst - a.worst);
   if (worst.length) {
-    console.log('differs, worst first:');
-    for (const r of worst) console.log(`  ${percent(r.worst).padStart(8)}  ${r.name}`);
+    console.log('differs (share of the drawn pixels), worst first; the share of the frame beside it:');
+    for (const r of worst) {
+      console.log(`  ${percent(r.worst).padStart(8)}  ${percent(r.worstOfFrame).padStart(8)}  ${r.name}`);
+    }
   }
 }
 

@@ -209,6 +209,48 @@ std::vector<Case> Cases() {
           {"ty":"fl","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"r":1},)" + kGroupTransform + R"(]}],
         "shapes":[{"ty":"gr","it":[)" + kSquare + "," + kRedFill + "," + kGroupTransform + "]}]}";
   cases.push_back({"a layer's shapes given twice", Document(twice), Fault::kPixel, "/layers/0/shapes", 10, 0, 25, 10, kClear});
+  // A red square moved by its layer's position, keyframed from [0,0] at `t0` to `to` at `t1` (linear) and
+  // repeated by `expression`; rlottie alone holds the last (first) keyframe.
+  auto looped = [&](int t0, int t1, const char* to, const std::string& expression) {
+    const std::string position = R"({"a":1,"k":[{"t":)" + std::to_string(t0) +
+                                 R"(,"s":[0,0],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":)" +
+                                 std::to_string(t1) + R"(,"s":)" + to + R"(}],"x":)" + expression + "}";
+    std::string layer = ShapeLayer(kSquare + "," + kRedFill);
+    const std::string still = R"("p":{"a":0,"k":[0,0]})";
+    layer.replace(layer.find(still), still.size(), R"("p":)" + position);
+    return Document(layer);
+  };
+  // Position [x,0] covers x to x + 10 of row 10.
+  cases.push_back({"loopOut cycle: frame 5 as frame 1, [10,0]",
+                   looped(0, 2, "[20,0]", R"js("var $bm_rt;\n$bm_rt = loopOut('cycle');")js"), Fault::kPixel,
+                   "/layers/0/ks/p/x", 10, 5, 15, 10});
+  cases.push_back({"loopOut cycle: on the last keyframe still its value, [20,0]",
+                   looped(0, 2, "[20,0]", R"js("var $bm_rt;\n$bm_rt = loopOut('cycle');")js"), Fault::kNone,
+                   "/layers/0/ks/p/x", 10, 2, 25, 10});
+  cases.push_back({"loopOut cycle: between the keyframes as they say, [10,0] at frame 2",
+                   looped(0, 4, "[20,0]", R"js("var $bm_rt;\n$bm_rt = loopOut('cycle');")js"), Fault::kNone,
+                   "/layers/0/ks/p/x", 10, 2, 15, 10});
+  cases.push_back({"loopOut of the last keyframe counted: frame 5 as frame 1",
+                   looped(0, 2, "[20,0]", R"js("$bm_rt = loopOut('cycle', 0);")js"), Fault::kPixel, "/layers/0/ks/p/x",
+                   10, 5, 15, 10});
+  cases.push_back({"loopOut pingpong: frame 5 as frame 3, [15,0]",
+                   looped(0, 4, "[20,0]", R"js("var $bm_rt;\n$bm_rt = loopOut('pingpong');")js"), Fault::kPixel,
+                   "/layers/0/ks/p/x", 10, 5, 17, 10});
+  cases.push_back({"loopOut offset: frame 5 as frame 1 plus twice [10,0], [25,0]",
+                   looped(0, 2, "[10,0]", R"js("loopOut(\"offset\")")js"), Fault::kPixel, "/layers/0/ks/p/x", 10, 5, 30,
+                   10});
+  cases.push_back({"loopOut continue: on at 5 a frame, [20,0] at frame 4",
+                   looped(0, 2, "[10,0]", R"js("var $bm_rt;\n$bm_rt = loopOut('continue');")js"), Fault::kPixel,
+                   "/layers/0/ks/p/x", 10, 4, 25, 10});
+  cases.push_back({"loopIn cycle: frame 2 as frame 6, [10,0]",
+                   looped(5, 7, "[20,0]", R"js("var $bm_rt;\n$bm_rt = loopIn('cycle');")js"), Fault::kPixel,
+                   "/layers/0/ks/p/x", 10, 2, 15, 10});
+  cases.push_back({"loopIn pingpong: frame 3 as frame 7, [10,0]",
+                   looped(5, 9, "[20,0]", R"js("var $bm_rt;\n$bm_rt = loopIn('pingpong');")js"), Fault::kPixel,
+                   "/layers/0/ks/p/x", 10, 3, 15, 10});
+  cases.push_back({"an expression that is not a loop stays as it is",
+                   looped(0, 2, "[20,0]", R"js("var $bm_rt;\n$bm_rt = wiggle(2, 10);")js"), Fault::kNone, nullptr, 10, 5,
+                   25, 10});
   return cases;
 }
 

@@ -147,13 +147,14 @@ TEST_F(RlottieFault, GradientRestartsEvery2048PixelsInBounceAt4K) {
   EXPECT_EQ(seams, 0) << "rows with a seam at x 2048, of " << big.height / 4;
 }
 
-// A star or polygon of outer radius 100 (inner 30) at (200,200) on a 400 x 400 stage.
-std::string Polystar(int type, int points, double rotation) {
+// A star or polygon of outer radius 100 (inner 30) at (200,200) on a 400 x 400 stage, its corners rounded by
+// `roundness` per cent.
+std::string Polystar(int type, double points, double rotation, double roundness = 0) {
   char text[400];
   std::snprintf(text, sizeof text,
-                R"({"ty":"sr","sy":%d,"d":1,"pt":{"a":0,"k":%d},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":%g},)"
-                R"("ir":{"a":0,"k":30},"is":{"a":0,"k":0},"or":{"a":0,"k":100},"os":{"a":0,"k":0}})",
-                type, points, rotation);
+                R"({"ty":"sr","sy":%d,"d":1,"pt":{"a":0,"k":%g},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":%g},)"
+                R"("ir":{"a":0,"k":30},"is":{"a":0,"k":%g},"or":{"a":0,"k":100},"os":{"a":0,"k":%g}})",
+                type, points, rotation, roundness, roundness);
   return Doc(400, 400, ShapeLayer(Transform("[200,200]"), std::string(text) + "," + kRedFill));
 }
 
@@ -189,6 +190,27 @@ TEST_F(RlottieFault, PolygonStartsOffVertical) {
   }
   ASSERT_GT(sum, 0);
   EXPECT_NEAR(moment / sum, 200, 0.2);
+}
+
+TEST_F(RlottieFault, PolystarPartialPointsAndRoundness) {
+  // As lottie-web draws them: a fractional count is cut to its whole part (5.5 points: a 5-point star, a point
+  // straight up), and a corner rounded 100 % has handles pi r / 2n long along the circle through it, so the
+  // middle of a rounded triangle's side (straight: 50 from the centre) bulges out to 84.
+  struct Case {
+    const char* what;
+    int type;
+    double points, roundness;
+    std::vector<Point> at;
+  } cases[] = {
+      {"star of 5.5 points",
+       1,
+       5.5,
+       0,
+       {Polar(0, 90, true), Polar(72, 90, true), Polar(144, 90, true), Polar(288, 90, true), Polar(36, 60, false),
+        Polar(324, 60, false), Polar(180, 60, false)}},
+      {"triangle rounded 100 %", 2, 3, 100, {Polar(60, 80, true), Polar(180, 80, true), Polar(60, 88, false)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(Polystar(c.type, c.points, 0, c.roundness)), c.at), "") << c.what;
 }
 
 TEST_F(RlottieFault, LayerWithoutDddTakenAs3d) {
@@ -288,6 +310,25 @@ TEST_F(RlottieFault, DashArrayWithoutOffsetMisread) {
   for (const Case& c : cases) EXPECT_EQ(Wrong(Frame(c.doc), c.at), "") << c.what;
 }
 
+TEST_F(RlottieFault, DashOffsetTakenFromTheLastPair) {
+  // Dash 10, gap 10, dash 30, gap 10 (a period of 60) started 45 in: the line begins 5 before the end of the
+  // 30 dash, then gap to 15, dash to 25, gap to 35, dash to 65. Taken modulo the last pair's 40, the offset was 5.
+  const std::string path =
+      R"({"ty":"sh","ks":{"a":0,"k":{"i":[[0,0],[0,0]],"o":[[0,0],[0,0]],"v":[[0,50],[400,50]],"c":false}}})";
+  std::string dashes;
+  for (const auto& [name, value] : std::vector<std::pair<const char*, int>>{
+           {"d", 10}, {"g", 10}, {"d", 30}, {"g", 10}, {"o", 45}}) {
+    dashes += std::string(dashes.empty() ? "" : ",") + R"({"n":")" + name + R"(","v":{"a":0,"k":)" +
+              std::to_string(value) + "}}";
+  }
+  const std::string stroke = R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":10},)"
+                             R"("lc":1,"lj":1,"ml":4,"d":[)" + dashes + "]}";
+  EXPECT_EQ(Wrong(Frame(Doc(400, 100, ShapeLayer(Transform("[0,0]"), path + "," + stroke))),
+                  {{2, 50, true}, {10, 50, false}, {20, 50, true}, {30, 50, false}, {40, 50, true}, {50, 50, true},
+                   {60, 50, true}, {70, 50, false}}),
+            "");
+}
+
 TEST_F(RlottieFault, TimeRemapIgnoredOrClamped) {
   // The precomposition "c" moves a 100-pixel bar's left edge to x = its own frame, over 100 frames; the main
   // composition lasts 20 frames. "tm" gives the precomposition's time in seconds at 10 frames a second.
@@ -319,6 +360,64 @@ TEST_F(RlottieFault, TimeRemapIgnoredOrClamped) {
     while (edge < b.width && (b.At(edge, 50) >> 24) < 128) ++edge;
     EXPECT_EQ(edge, c.edge) << c.what;
   }
+}
+
+TEST_F(RlottieFault, TruncatedTimeInsideLayers) {
+  // The precomposition "c" moves a 100-pixel bar's left edge 10 pixels a frame, from x 0 at its frame 0. Shown by a
+  // layer that starts at frame 0.5 or runs at 0.8 times its speed ("sr" 0.8: frame n shows n / 0.8), the main
+  // composition's frame 3 shows the precomposition's frame 2.5 (edge 25) or 3.75 (edge 37.5).
+  const std::string bar = ShapeLayer(R"({"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":100},"p":)" +
+                                         Linear("[0,0]", "[1000,0]", 100) + "}",
+                                     Rect(50, 50, 100, 100) + "," + kRedFill);
+  const std::string assets = R"(,"assets":[{"id":"c","layers":[)" + bar + "]}]";
+  auto shown = [&](const char* start, const char* stretch) {
+    return Doc(300, 100,
+               R"({"ddd":0,"ind":1,"ty":0,"refId":"c","w":300,"h":100,"ip":0,"op":20,"st":)" + std::string(start) +
+                   R"(,"sr":)" + stretch + R"(,"ks":)" + Transform("[0,0]") + "}",
+               20, assets);
+  };
+  struct Case {
+    const char* what;
+    std::string doc;
+    int edge;  // the first column of row 50 more than half covered
+  } cases[] = {
+      {"started at frame 0.5", shown("0.5", "1"), 25},
+      {"started at frame -0.5", shown("-0.5", "1"), 35},
+      {"stretched by 0.8", shown("0", "0.8"), 38},
+  };
+  for (const Case& c : cases) {
+    const Picture b = Frame(c.doc, 3);
+    int edge = 0;
+    while (edge < b.width && (b.At(edge, 50) >> 24) < 128) ++edge;
+    EXPECT_EQ(edge, c.edge) << c.what;
+  }
+}
+
+TEST_F(RlottieFault, VisibleRepeaterCopiesCutShort) {
+  // 2.5 copies of a 10 x 10 square at (15,50), each 20 to the right of the one before, fading from 100 % to 50 %:
+  // three squares, at opacities 100 %, 75 % and 50 %.
+  const std::string repeater =
+      R"({"ty":"rp","c":{"a":0,"k":2.5},"o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr","p":{"a":0,"k":[20,0]},)"
+      R"("a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":50}}})";
+  const Picture b =
+      Frame(Doc(100, 100, ShapeLayer(Transform("[0,0]"), Rect(15, 50, 10, 10) + "," + kRedFill + "," + repeater)));
+  EXPECT_NEAR(Channel(b.At(15, 50), 24), 255, 2);
+  EXPECT_NEAR(Channel(b.At(35, 50), 24), 191, 3);
+  EXPECT_NEAR(Channel(b.At(55, 50), 24), 128, 3);
+  EXPECT_EQ(Channel(b.At(75, 50), 24), 0);
+}
+
+TEST_F(RlottieFault, XEasingUsedForYToo) {
+  // A 100 x 100 square from the origin, its layer scaled from 0 to 100 % over frames 0 to 10, x linearly and y
+  // with handles (1, 0) and (1, 0): at frame 8, 80 % across and 7 % down, a strip along the top.
+  const std::string scale =
+      R"(,"s":{"a":1,"k":[{"t":0,"s":[0,0],"e":[100,100],"o":{"x":[0,1],"y":[0,0]},"i":{"x":[1,1],"y":[1,0]}},)"
+      R"({"t":10,"s":[100,100]}]})";
+  std::string ks = Transform("[0,0]");
+  ks.replace(ks.find(R"("s":{"a":0,"k":[100,100]})"), std::string(R"("s":{"a":0,"k":[100,100]})").size(),
+             scale.substr(1));
+  const Picture b = Frame(Doc(100, 100, ShapeLayer(ks, Rect(50, 50, 100, 100) + "," + kRedFill)), 8);
+  EXPECT_EQ(Wrong(b, {{25, 2, true}, {75, 2, true}, {85, 2, false}, {25, 10, false}, {25, 50, false}}), "");
 }
 
 TEST_F(RlottieFault, LengthsApproximatedUpTo7Percent) {

@@ -553,7 +553,8 @@ class LayerReader {
     std::size_t start = begin;
     if (repeater != end) {
       const json& rp = items[repeater];
-      const double copies = std::floor(std::max(0.0, PropertySpan(rp, "c").High()));
+      // A fractional count draws its last copy whole, as rlottie is patched to.
+      const double copies = std::ceil(std::max(0.0, PropertySpan(rp, "c").High()));
       const auto tr = rp.find("tr");
       const json& transform = tr != rp.end() ? *tr : rp;
       // Copy m is scaled by s^m (m = its index plus the offset).
