@@ -63,7 +63,7 @@ for a in "$@"; do
   fi
 done
 if [ "${given}" -eq 0 ]; then
-  cache=${VXM_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/importer-vexel/windows}
+  cache=${VXM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/importer-vexel}/windows
   examples="${cache}/src/rlottie/example/resource"
   if [ ! -d "${examples}" ]; then
     examples="${here}/rlottie-source/rlottie/example/resource"
