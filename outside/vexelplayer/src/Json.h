@@ -29,7 +29,7 @@ class JsonArena {
 
   // Memory from the innermost arena open on this thread, or from the heap.
   static void* Allocate(std::size_t bytes, std::size_t alignment);
-  static void Free(void* block, std::size_t bytes, std::size_t alignment);
+  static void Free(void* block, std::size_t alignment);
 
  private:
   struct Block {
@@ -52,7 +52,7 @@ struct JsonArenaAllocator {
   template <typename U>
   JsonArenaAllocator(const JsonArenaAllocator<U>&) {}
   T* allocate(std::size_t n) { return static_cast<T*>(JsonArena::Allocate(n * sizeof(T), alignof(T))); }
-  void deallocate(T* block, std::size_t n) { JsonArena::Free(block, n * sizeof(T), alignof(T)); }
+  void deallocate(T* block, std::size_t) { JsonArena::Free(block, alignof(T)); }
   template <typename U>
   bool operator==(const JsonArenaAllocator<U>&) const { return true; }
   template <typename U>
