@@ -16,9 +16,9 @@ namespace vexel {
 // thread: while an arena is open on a thread, the containers of every
 // OrderedJson made there come from its blocks and are given back all at once
 // when it closes. Building a large document then costs no allocation per
-// container, dropping it no free per container, and it leaves the heap as it
-// found it (the blocks are large: the allocator maps and unmaps them), so
-// what is allocated after it is not slowed by a heap cut into small pieces.
+// container, dropping it no free per container, and it leaves the heap in a
+// few large free pieces (its blocks), so that what is allocated after it
+// (rlottie's model) is not slowed by a heap cut into hundreds of thousands.
 // Every OrderedJson made while an arena is open must be gone before it closes.
 class JsonArena {
  public:
