@@ -452,14 +452,14 @@ void* JsonArena::Allocate(std::size_t bytes, std::size_t alignment) {
   return ::operator new(bytes, std::align_val_t(alignment));
 }
 
-void JsonArena::Free(void* block, std::size_t bytes, std::size_t alignment) {
+void JsonArena::Free(void* block, std::size_t alignment) {
   for (const JsonArena* arena = tArena; arena; arena = arena->outer) {
     if (arena->Holds(block)) return;  // given back when the arena closes
   }
   if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
-    ::operator delete(block, bytes);
+    ::operator delete(block);
   } else {
-    ::operator delete(block, bytes, std::align_val_t(alignment));
+    ::operator delete(block, std::align_val_t(alignment));
   }
 }
 

@@ -16,9 +16,9 @@ namespace vexel {
 // thread: while an arena is open on a thread, the containers of every
 // OrderedJson made there come from its blocks and are given back all at once
 // when it closes. Building a large document then costs no allocation per
-// container, dropping it no free per container, and it leaves the heap as it
-// found it (the blocks are large: the allocator maps and unmaps them), so
-// what is allocated after it is not slowed by a heap cut into small pieces.
+// container, dropping it no free per container, and it leaves the heap in a
+// few large free pieces (its blocks), so that what is allocated after it
+// (rlottie's model) is not slowed by a heap cut into hundreds of thousands.
 // Every OrderedJson made while an arena is open must be gone before it closes.
 class JsonArena {
  public:
@@ -29,7 +29,7 @@ class JsonArena {
 
   // Memory from the innermost arena open on this thread, or from the heap.
   static void* Allocate(std::size_t bytes, std::size_t alignment);
-  static void Free(void* block, std::size_t bytes, std::size_t alignment);
+  static void Free(void* block, std::size_t alignment);
 
  private:
   struct Block {
@@ -52,7 +52,7 @@ struct JsonArenaAllocator {
   template <typename U>
   JsonArenaAllocator(const JsonArenaAllocator<U>&) {}
   T* allocate(std::size_t n) { return static_cast<T*>(JsonArena::Allocate(n * sizeof(T), alignof(T))); }
-  void deallocate(T* block, std::size_t n) { JsonArena::Free(block, n * sizeof(T), alignof(T)); }
+  void deallocate(T* block, std::size_t) { JsonArena::Free(block, alignof(T)); }
   template <typename U>
   bool operator==(const JsonArenaAllocator<U>&) const { return true; }
   template <typename U>
