@@ -39,9 +39,20 @@ void AddRender(CLI::App& app, Invocation& in) {
   render->add_option("--time", r.time, "the one frame shown at this time in seconds (past the end: the last)")
       ->excludes(frames);
   AddSize(*render, r.size, "output size");
+  render->add_option("--fit", r.fit,
+                     "how --size of another aspect ratio is filled: contain (default, as melt does: the whole "
+                     "frame, transparent bars), cover (filled, the overflow cut) or stretch")
+      ->check(CLI::IsMember({"stretch", "contain", "cover"}));
   render->add_option("--out", r.out,
-                     "a folder (frame_00012.png inside), a pattern such as out/f_%04d.png, one .png file for one "
-                     "frame, x.webp for an animated WebP, or - for raw frames on standard output (default: .)");
+                     "by its name: a folder (a name ending in /, an existing folder or a name without an extension; "
+                     "frame_00012.png inside), a pattern such as out/f_%04d.png, one .png file for one frame, x.webp "
+                     "for an animated WebP, or - for frames on standard output (default: a folder named after the "
+                     "movie)");
+  render->add_option("--format", r.format, "with --out -: raw (default) frames or png files one after another")
+      ->check(CLI::IsMember({"raw", "png"}));
+  render->add_option("--jobs", r.jobs, "worker processes, each drawing its share of the frames (default: the "
+                                       "processors, at most 8); the output is the same for any number")
+      ->check(CLI::Range(1, 64));
   render->add_option("--start-number", r.startNumber, "number the files from this, in order (default: frame numbers)")
       ->check(CLI::Range(std::int64_t(0), std::int64_t(1) << 40));
   render->add_option("--background", r.background,
@@ -65,7 +76,7 @@ void AddSheet(CLI::App& app, Invocation& in) {
   sheet->add_option("--count", s.count, "frames on the sheet (default: 12)")->check(CLI::Range(1, 10000));
   sheet->add_option("--columns", s.columns, "cells in a row (default: 4)")->check(CLI::Range(1, 1000));
   // Each frame is fitted into the cell keeping its aspect ratio.
-  AddSize(*sheet, s.size, "cell size (default: 320 wide)");
+  AddSize(*sheet, s.size, "cell size (default: 320 wide, the height keeping the aspect ratio)");
   sheet->add_option("--out", s.out, "the PNG file (default: sheet.png)");
   sheet->add_option("--background", s.background, "the sheet's colour (default: #282828)");
   sheet->add_flag("-q,--quiet", s.quiet, "print nothing but errors");

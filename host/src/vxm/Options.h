@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vxm {
 
@@ -15,7 +16,10 @@ struct SizeOptions {
 struct RenderOptions {
   std::string frames, time;
   SizeOptions size;
-  std::string out = ".";
+  std::string fit;     // with --size: "stretch", "contain" (default) or "cover"
+  std::string out;     // empty: a folder named after the movie
+  std::string format;  // with --out -: "raw" (default) or "png"
+  int jobs = 0;        // worker processes; 0: the processors, at most 8
   std::optional<std::int64_t> startNumber;
   std::string background;
   std::string pixFmt;  // with --out -: "bgra" (default) or "rgba"
@@ -34,6 +38,7 @@ struct SheetOptions {
 };
 
 struct Invocation {
+  std::vector<std::string> arguments;  // the command line as given, the program first
   std::string command;  // info, check, render, sheet, probe
   std::string modulePath;
   std::string movie;

@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   vxm::Invocation in;
+  in.arguments.assign(argv, argv + argc);
   if (auto status = vxm::ParseCommandLine(argc, argv, in)) return *status;
   try {
     if (in.modulePath.empty()) in.modulePath = host::DefaultModulePath();
