@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the module and the host, and renders a
-# sample movie through the module to PNG frames and a contact sheet.
+# sample movie through the module to PNG frames (FOLDER/frames/) and a contact
+# sheet beside them (FOLDER/sheet.png).
 # MOVIE and FOLDER are taken relative to the folder the script is run from.
 set -euo pipefail
 caller=$(pwd)
@@ -19,5 +20,5 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
 vxm=${root}/build/default/bin/vxm
 "${vxm}" info "${movie}"
-"${vxm}" render "${movie}" --out "${out}"
+"${vxm}" render "${movie}" --out "${out}/frames/"
 "${vxm}" sheet "${movie}" --out "${out}/sheet.png"

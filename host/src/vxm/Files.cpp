@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -56,7 +58,44 @@ std::string TemporaryName(const std::string& path, long run) {
   return name;
 }
 
+namespace interrupt {
+namespace {
+std::atomic<bool> stopping{false};
+std::atomic<int> writing{0};
+}  // namespace
+}  // namespace interrupt
+
+namespace {
+
+// While a temporary file is made and written, the signals that end vxm wait
+// for this thread; a handler running on another waits for it (`writing`),
+// and a file that was made after the handler began is removed here.
+class WriteWindow {
+ public:
+  WriteWindow() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    interrupt::writing.fetch_add(1);
+  }
+  ~WriteWindow() {
+    interrupt::writing.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  WriteWindow(const WriteWindow&) = delete;
+  WriteWindow& operator=(const WriteWindow&) = delete;
+  static bool Stopping() { return interrupt::stopping.load(); }
+
+ private:
+  sigset_t previous;
+};
+
+}  // namespace
+
 void WriteTemporary(const std::string& temporary, const std::string& path, const void* data, std::size_t size) {
+  const WriteWindow window;
+  if (WriteWindow::Stopping()) throw Failed("cannot write " + path + ": interrupted");
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   int fd = open(temporary.c_str(), flags, 0666);
   if (fd < 0 && errno == EEXIST) {
@@ -78,9 +117,9 @@ void WriteTemporary(const std::string& temporary, const std::string& path, const
     done += std::size_t(n);
   }
   if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
+  if (error != 0 || WriteWindow::Stopping()) {
     unlink(temporary.c_str());
-    throw Failed("cannot write " + path + ": " + Reason(error));
+    throw Failed("cannot write " + path + ": " + (error != 0 ? Reason(error) : std::string("interrupted")));
   }
 }
 
@@ -165,6 +204,13 @@ void RemoveFrames() {
 
 void OnSignal(int signal) {
   if (handling.test_and_set()) return;  // another thread is cleaning up already
+  stopping.store(true);
+  // Files being written on other threads are finished and removed there
+  // (their writers see `stopping`); a few seconds at most.
+  for (int waited = 0; writing.load() > 0 && waited < 5000; ++waited) {
+    const timespec millisecond{0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
   if (const std::vector<pid_t>* workers = guardedWorkers.load()) {
     for (pid_t pid : *workers) {
       if (pid > 0) kill(pid, SIGTERM);

@@ -1,5 +1,6 @@
 #include "vxm/FramePipeline.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -75,11 +76,14 @@ void DrawAndEncode(const std::vector<FrameSlot>& slots, const std::function<Fram
       const bool failed = outcome.kind != Outcome::Kind::kEncoded;
       const bool more = deliver(std::move(outcome)) && !failed;
       if (!more) {
+        // Drop what is drawn; wait for the end marker unless it is here, so
+        // that the drawing thread is done with the queue.
         std::lock_guard<std::mutex> lock(mutex);
         stop = true;
+        const bool ended = std::any_of(queue.begin(), queue.end(), [](const Drawn& q) { return q.last; });
         queue.clear();
         changed.notify_all();
-        // Wait for the end marker so that the drawing thread is done with the queue.
+        if (ended) return;
       }
     }
   });

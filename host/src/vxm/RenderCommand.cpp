@@ -170,6 +170,7 @@ int RunRender(const Invocation& in) {
   };
   if (worker) {
     RunWorkerShare(*worker, slots, draw, *sink);
+    interrupt::GuardFrames(nullptr, nullptr, std::nullopt, 0, 0, 1);
     return kExitDone;
   }
 

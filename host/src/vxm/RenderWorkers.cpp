@@ -128,19 +128,33 @@ void RunWorkerShare(const WorkerRole& role, const std::vector<FrameSlot>& slots,
     return false;
   });
   close(role.channel);
+  // Files handed over stay this worker's to remove until the first process
+  // has committed them all: it closes standard input then, or stops the
+  // worker with a signal after a failure.
+  for (;;) {
+    char byte;
+    const ssize_t n = read(STDIN_FILENO, &byte, 1);
+    if (n == 0 || (n < 0 && errno != EINTR)) break;
+  }
 }
 
 void RunWorkers(const std::vector<std::string>& arguments, int count, long run, const std::vector<FrameSlot>& slots,
                 const FrameSink& sink, const std::function<bool(Outcome&&)>& deliver) {
   std::vector<pid_t> workers;
   std::vector<int> channels;
+  // The workers' standard input: closed when every frame is committed.
+  int hold[2] = {-1, -1};
   // Ends the workers: at once after a failure, else as they finish.
   auto stop = [&](bool now) {
-    for (int fd : channels) close(fd);
-    channels.clear();
+    // Stopped before their input closes: a worker that saw the end of it
+    // would leave the files it handed over.
     for (pid_t pid : workers) {
       if (pid > 0 && now) kill(pid, SIGTERM);
     }
+    for (int fd : channels) close(fd);
+    channels.clear();
+    if (hold[1] >= 0) close(hold[1]);
+    hold[1] = -1;
     for (pid_t pid : workers) {
       if (pid > 0) waitpid(pid, nullptr, 0);
     }
@@ -152,9 +166,13 @@ void RunWorkers(const std::vector<std::string>& arguments, int count, long run, 
   argv.push_back(nullptr);
   workers.reserve(std::size_t(count));
   interrupt::Install();
+  if (pipe2(hold, O_CLOEXEC) != 0) throw Failed(std::string("cannot start the render's workers: ") + std::strerror(errno));
+  const int holdRead = fcntl(hold[0], F_DUPFD_CLOEXEC, 10);
+  close(hold[0]);
   for (int i = 0; i < count; ++i) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
+      close(holdRead);
       stop(true);
       throw Failed(std::string("cannot start the render's workers: ") + std::strerror(errno));
     }
@@ -173,7 +191,7 @@ void RunWorkers(const std::vector<std::string>& arguments, int count, long run, 
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, holdRead, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
     pid_t pid = 0;
@@ -182,6 +200,7 @@ void RunWorkers(const std::vector<std::string>& arguments, int count, long run, 
     close(writeEnd);
     if (error != 0) {
       close(readEnd);
+      close(holdRead);
       stop(true);
       throw Failed(std::string("cannot start the render's workers: ") + std::strerror(error));
     }
@@ -189,6 +208,7 @@ void RunWorkers(const std::vector<std::string>& arguments, int count, long run, 
     channels.push_back(readEnd);
     interrupt::GuardWorkers(&workers);
   }
+  close(holdRead);
   for (const FrameSlot& slot : slots) {
     const std::size_t w = std::size_t(slot.index % count);
     Outcome o;
