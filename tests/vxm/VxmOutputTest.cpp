@@ -385,3 +385,17 @@ TEST(VxmSheet, ACheckerboardAndABorderShowWhereFramesAreTransparent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VxmOutput, AFolderWithFramesOfAnotherRenderIsSaidToMixThem) {
+  const std::string folder = vxmtest::FreshFolder("mixed");
+  ASSERT_EQ(RunVxm({"render", kOrbit, "--frames", "0-4", "--out", folder}).status, 0);
+  const auto again = RunVxm({"render", kOrbit, "--frames", "0-1", "--width", "64", "--out", folder});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("already holds 3 other frame files that this render does not replace"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(RunVxm({"render", kOrbit, "--frames", "0-4", "--out", folder}).err, "");
+}
+
+}  // namespace

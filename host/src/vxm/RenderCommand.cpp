@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -100,6 +101,27 @@ std::string Quoted(const std::string& word) {
                    "; for video, pipe raw frames to ffmpeg: " + command);
 }
 
+// A folder that already holds frame files this render does not replace
+// would mix two renders: said on standard error.
+void WarnOfOtherFrames(const OutputTarget& target, const std::vector<FrameSlot>& slots) {
+  std::error_code error;
+  if (target.kind != OutputTarget::Kind::kFolder || !std::filesystem::is_directory(target.path, error)) return;
+  std::set<std::string> written;
+  for (const FrameSlot& slot : slots) written.insert(std::filesystem::path(target.FileFor(slot.number)).filename().string());
+  std::size_t others = 0;
+  for (auto it = std::filesystem::directory_iterator(target.path, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("frame_", 0) == 0 && name.size() > 10 && name.substr(name.size() - 4) == ".png" && !written.count(name)) {
+      ++others;
+    }
+  }
+  if (others > 0) {
+    std::fprintf(stderr, "vxm: %s already holds %s that this render does not replace\n", target.path.c_str(),
+                 Count(others, "other frame file").c_str());
+  }
+}
+
 }  // namespace
 
 int RunRender(const Invocation& in) {
@@ -154,6 +176,7 @@ int RunRender(const Invocation& in) {
   for (std::size_t k = 0; k < frames.size(); ++k) {
     slots[k] = FrameSlot{std::int64_t(k), frames[k], r.startNumber ? *r.startNumber + std::int64_t(k) : frames[k]};
   }
+  if (!quiet) WarnOfOtherFrames(settings.target, slots);
   const int jobs = worker ? worker->count : WorkerCount(r.jobs, slots.size());
   interrupt::Install();
   interrupt::GuardFrames(&settings.target, &frames, r.startNumber, settings.run, worker ? worker->index : 0,
