@@ -218,10 +218,10 @@ TEST(VxmOutput, AFailedWriteLeavesNoPartAndSaysWhy) {
   struct Case {
     std::vector<std::string> args;  // %OUT% is the folder
   } cases[] = {
-      {{"render", kBounce, "--out", "%OUT%/frames"}},
-      {{"render", kBounce, "--out", "%OUT%/frames", "--jobs", "3"}},
-      {{"render", kBounce, "--out", "%OUT%/f_%02d.png"}},
-      {{"render", kBounce, "--frames", "20", "--out", "%OUT%/one.png"}},
+      {{"render", kBounce, "--width", "480", "--out", "%OUT%/frames"}},
+      {{"render", kBounce, "--width", "480", "--out", "%OUT%/frames", "--jobs", "3"}},
+      {{"render", kBounce, "--width", "480", "--out", "%OUT%/f_%02d.png"}},
+      {{"render", kBounce, "--width", "480", "--frames", "20", "--out", "%OUT%/one.png"}},
       {{"render", kBounce, "--width", "480", "--out", "%OUT%/anim.webp"}},
       {{"sheet", kBounce, "--out", "%OUT%/sheet.png"}},
   };
@@ -236,7 +236,7 @@ TEST(VxmOutput, AFailedWriteLeavesNoPartAndSaysWhy) {
     SCOPED_TRACE(c.args.back());
     const std::string folder = vxmtest::FreshFolder("limited");
     vxmtest::RunSettings limited;
-    limited.fileSizeLimit = 60000;  // a few frames of bounce pass, its sheet and animation do not
+    limited.fileSizeLimit = 55000;  // bounce's first frames pass at this size, frame 20, its sheet and animation do not
     const auto run = RunVxm(fill(c.args, folder), limited);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("cannot write " + folder), std::string::npos) << run.err;
@@ -244,7 +244,7 @@ TEST(VxmOutput, AFailedWriteLeavesNoPartAndSaysWhy) {
     ExpectOnlyCompleteFiles(folder);
   }
   const std::string small = vxmtest::FreshFolder("small-disk");
-  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=96k") != 0) {
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=56k") != 0) {
     GTEST_SKIP() << "cannot make a small filesystem here (not root): the file-size limit stood for a full disk";
   }
   for (const Case& c : cases) {
@@ -271,7 +271,7 @@ TEST(VxmOutput, AnInterruptedRenderLeavesOnlyCompleteFiles) {
     for (int signal : {SIGINT, SIGTERM}) {
       SCOPED_TRACE(std::string("--jobs ") + jobs + ", signal " + std::to_string(signal));
       const std::string folder = vxmtest::FreshFolder("interrupted");
-      const int pid = vxmtest::StartVxm({"render", kBounce, "--jobs", jobs, "--out", folder, "--frames",
+      const int pid = vxmtest::StartVxm({"render", kBounce, "--width", "480", "--jobs", jobs, "--out", folder, "--frames",
                                          "0-49,0-49,0-49,0-49", "--start-number", "0", "-q"});
       ASSERT_GT(pid, 0);
       // Until a few frames are whole.

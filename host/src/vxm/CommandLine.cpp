@@ -22,7 +22,7 @@ void AddMovie(CLI::App& command, Invocation& in) {
 }
 
 void AddSize(CLI::App& command, SizeOptions& size, const std::string& what) {
-  auto* exact = command.add_option("--size", size.size, what + " as WxH, exactly");
+  auto* exact = command.add_option("--size", size.size, what + " as WxH");
   command.add_option("--width", size.width, what + ": this width, the height keeping the aspect ratio")
       ->check(CLI::Range(1, 65535))
       ->excludes(exact);
@@ -41,7 +41,7 @@ void AddRender(CLI::App& app, Invocation& in) {
   AddSize(*render, r.size, "output size");
   render->add_option("--fit", r.fit,
                      "how --size of another aspect ratio is filled: contain (default, as melt does: the whole "
-                     "frame, transparent bars), cover (filled, the overflow cut) or stretch")
+                     "frame undistorted, transparent bars), cover (filled, the overflow cut) or stretch")
       ->check(CLI::IsMember({"stretch", "contain", "cover"}));
   render->add_option("--out", r.out,
                      "by its name: a folder (a name ending in /, an existing folder or a name without an extension; "
