@@ -218,12 +218,12 @@ TEST(VxmOutput, AFailedWriteLeavesNoPartAndSaysWhy) {
   struct Case {
     std::vector<std::string> args;  // %OUT% is the folder
   } cases[] = {
-      {{"render", kBounce, "--width", "480", "--out", "%OUT%/frames"}},
-      {{"render", kBounce, "--width", "480", "--out", "%OUT%/frames", "--jobs", "3"}},
-      {{"render", kBounce, "--width", "480", "--out", "%OUT%/f_%02d.png"}},
+      {{"render", kBounce, "--width", "480", "--frames", "0,1,20,21", "--out", "%OUT%/frames"}},
+      {{"render", kBounce, "--width", "480", "--frames", "0,1,20,21", "--out", "%OUT%/frames", "--jobs", "3"}},
+      {{"render", kBounce, "--width", "480", "--frames", "0,1,20,21", "--out", "%OUT%/f_%02d.png"}},
       {{"render", kBounce, "--width", "480", "--frames", "20", "--out", "%OUT%/one.png"}},
-      {{"render", kBounce, "--width", "480", "--out", "%OUT%/anim.webp"}},
-      {{"sheet", kBounce, "--out", "%OUT%/sheet.png"}},
+      {{"render", kBounce, "--width", "480", "--frames", "20-39", "--out", "%OUT%/anim.webp"}},
+      {{"sheet", kBounce, "--count", "4", "--out", "%OUT%/sheet.png"}},
   };
   auto fill = [](std::vector<std::string> args, const std::string& folder) {
     for (auto& a : args) {
