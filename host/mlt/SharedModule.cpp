@@ -6,8 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/ResultCodes.h"
-#include "vexelplayer/VexelPlayerControl.h"
+#include "host/MovieOpening.h"
 
 namespace vxmmlt {
 namespace {
@@ -52,18 +51,6 @@ void UnloadAtExit() {
   Unload(s);
 }
 
-std::string Reason(std::int32_t code, const std::string& path) {
-  std::string reason = "result " + std::to_string(code) + " (" + ImporterVexel::result::Describe(code) + ")";
-  for (const auto& d : vexel::control::CheckMovie(path)) {
-    if (d.severity != vexel::control::Diagnostic::Severity::kError) continue;
-    reason += ": " + d.message;
-    if (!d.where.empty()) reason += " (" + d.where + ")";
-    if (d.line > 0) reason += " at line " + std::to_string(d.line) + ", column " + std::to_string(d.column);
-    break;
-  }
-  return reason;
-}
-
 }  // namespace
 
 ModuleFile::ModuleFile(const std::string& path) {
@@ -71,28 +58,22 @@ ModuleFile::ModuleFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.loaded) {
     auto loaded = std::make_unique<Loaded>(ModulePathBesideProducer());
-    const std::int32_t code = loaded->host.Initialize();
-    if (code != ImporterVexel::result::kInitialized) {
-      throw std::runtime_error("the importer module does not initialise: result " + std::to_string(code) + " (" +
-                               ImporterVexel::result::Describe(code) + ")");
-    }
+    host::InitializeModule(loaded->host);
     s.loaded = loaded.release();
     std::atexit(UnloadAtExit);
   }
   suites = &s.loaded->suites;
   ticksPerSecond = suites->TicksPerSecond();
   file = std::make_unique<host::HostFile>(s.loaded->host, path, s.nextFileKey++);
-  std::int32_t code = file->Open(0);
-  if (code == 0) code = file->Describe();
-  if (code == 0) {
-    clip = file->Clip();
-    s.open.insert(file.get());
-    return;
+  try {
+    host::OpenMovie(*file, path);
+  } catch (...) {
+    file.reset();
+    if (s.open.empty()) Unload(s);
+    throw;
   }
-  const std::string reason = Reason(code, path);
-  file.reset();
-  if (s.open.empty()) Unload(s);
-  throw std::runtime_error(reason);
+  clip = file->Clip();
+  s.open.insert(file.get());
 }
 
 ModuleFile::~ModuleFile() {

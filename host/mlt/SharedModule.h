@@ -19,7 +19,8 @@ namespace vxmmlt {
 class ModuleFile {
  public:
   // Loads the module if no file holds it yet, then opens and describes `path`.
-  // Throws std::runtime_error with the reason when either fails.
+  // Throws host::MovieRefused with the reason when either fails (and
+  // std::runtime_error when the module cannot be loaded at all).
   explicit ModuleFile(const std::string& path);
   ~ModuleFile();  // closes the file; the last one out unloads the module
   ModuleFile(const ModuleFile&) = delete;

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "ClipTiming.h"
@@ -24,6 +26,12 @@ struct Producer {
 };
 
 Producer* Of(mlt_producer producer) { return static_cast<Producer*>(producer->child); }
+
+// A movie of one frame is a still image to MLT: no rate of its own, and the
+// length MLT gives a producer that sets none, as its image producers do, for
+// an editor to trim; every position shows it. (Shotcut and Kdenlive 22.12
+// keep their still duration for pictures and show it at this length.)
+bool IsStill(const host::ClipInfo& clip) { return clip.FrameCount() == 1; }
 
 ClipTiming TimingFor(Producer& self) {
   const mlt_profile profile = mlt_service_profile(MLT_PRODUCER_SERVICE(self.producer));
@@ -116,8 +124,10 @@ void SetMediaProperties(mlt_properties p, const host::ClipInfo& clip) {
   const int divisor = std::gcd(std::max(clip.unitsPerSecond, 1), std::max(clip.unitsPerFrame, 1));
   mlt_properties_set_int(p, "meta.media.width", clip.width);
   mlt_properties_set_int(p, "meta.media.height", clip.height);
-  mlt_properties_set_int(p, "meta.media.frame_rate_num", std::max(clip.unitsPerSecond, 1) / divisor);
-  mlt_properties_set_int(p, "meta.media.frame_rate_den", std::max(clip.unitsPerFrame, 1) / divisor);
+  if (!IsStill(clip)) {
+    mlt_properties_set_int(p, "meta.media.frame_rate_num", std::max(clip.unitsPerSecond, 1) / divisor);
+    mlt_properties_set_int(p, "meta.media.frame_rate_den", std::max(clip.unitsPerFrame, 1) / divisor);
+  }
   mlt_properties_set_int(p, "meta.media.sample_aspect_num", 1);
   mlt_properties_set_int(p, "meta.media.sample_aspect_den", 1);
   mlt_properties_set_int(p, "meta.media.progressive", 1);
@@ -161,14 +171,20 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
   auto self = std::make_unique<Producer>();
   self->producer = producer;
   mlt_properties p = MLT_PRODUCER_PROPERTIES(producer);
+  // MLT's loader hands a name such as vxm:FILE on whole where its dictionary
+  // matches it (MLT's XML loader asks so for a clip it could not open): the
+  // movie is FILE.
+  std::string file = resource ? resource : "";
+  std::error_code noFile;
+  if (file.rfind("vxm:", 0) == 0 && !std::filesystem::exists(file, noFile)) file.erase(0, 4);
   // Named before opening, so that a refusal is logged as this producer's.
   mlt_properties_set(p, "mlt_service", "vxm");
-  mlt_properties_set(p, "resource", resource);
+  mlt_properties_set(p, "resource", file.c_str());
   try {
-    if (!resource || !*resource) throw std::runtime_error("no movie file named");
-    self->movie = std::make_unique<ModuleFile>(resource);
+    if (file.empty()) throw std::runtime_error("no movie file named");
+    self->movie = std::make_unique<ModuleFile>(file);
   } catch (const std::exception& e) {
-    mlt_log_error(MLT_PRODUCER_SERVICE(producer), "cannot open %s: %s\n", resource ? resource : "", e.what());
+    mlt_log_error(MLT_PRODUCER_SERVICE(producer), "%s\n", e.what());
     mlt_producer_close(producer);
     return nullptr;
   }
@@ -176,10 +192,14 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
   producer->get_frame = GetFrame;
   producer->close = reinterpret_cast<mlt_destructor>(Close);
   SetMediaProperties(p, self->movie->Clip());
-  const std::int32_t length = TimingFor(*self).Length();
-  mlt_properties_set_position(p, "length", length);
-  mlt_properties_set_position(p, "out", length - 1);
+  if (!IsStill(self->movie->Clip())) {
+    const std::int32_t length = TimingFor(*self).Length();
+    mlt_properties_set_position(p, "length", length);
+    mlt_properties_set_position(p, "out", length - 1);
+  }
   mlt_properties_set_int(p, "seekable", 1);
+  mlt_properties_set_int(p, "progressive", 1);
+  mlt_properties_set_double(p, "aspect_ratio", 1.0);  // square pixels, not the profile's
   mlt_properties_set_int(p, "meta.media.nb_streams", 1);
   mlt_properties_set(p, "meta.media.0.stream.type", "video");
   mlt_properties_set(p, "meta.media.0.codec.name", "vxm");

@@ -109,6 +109,20 @@ TEST_F(Drawing, ACurveBulgesToThreeQuartersOfItsControlHeight) {
   EXPECT_EQ(b.At(50, 8), 0u);
 }
 
+// A curve ends where the next command starts: the outline goes on from its
+// end point, it is not closed there. A square from x 10 to 50 with a bulge on
+// its right whose middle reaches x = 50 + 0.75 * 40 = 80.
+TEST_F(Drawing, ACurveLeadsIntoTheCommandsAfterIt) {
+  const Picture& b = DrawMovie(MovieOf(R"({"type":"path","fill":"#ff0000","keyframes":[{"frame":0}],
+      "commands":[["M",10,10],["L",50,10],["C",90,10,90,50,50,50],["L",10,50],["Z"]]})"));
+  for (const auto& [x, y] : {std::pair{15, 45}, {30, 30}, {45, 15}, {77, 30}, {55, 47}}) {
+    EXPECT_EQ(b.At(x, y), kRed) << x << "," << y;
+  }
+  for (const auto& [x, y] : {std::pair{83, 30}, {5, 30}, {30, 55}, {30, 5}, {75, 12}}) {
+    EXPECT_EQ(b.At(x, y), 0u) << x << "," << y;
+  }
+}
+
 TEST_F(Drawing, AStrokeIsCentredOnTheOutlineOverTheFill) {
   const Picture& b = DrawMovie(MovieOf(R"({"type":"rect","width":40,"height":20,"fill":"#ff0000",
       "stroke":{"color":"#0000ff","width":4},"keyframes":[{"frame":0,"x":20,"y":20}]})"));
@@ -148,6 +162,7 @@ TEST_F(Drawing, UpperCaseHexColoursReadAsLowerCase) {
 TEST_F(Drawing, ShapesThatDrawNothingLeaveTheLaterOnesDrawn) {
   const Picture& b = DrawMovie(MovieOf(R"(
       {"type":"ellipse","rx":0,"ry":10,"fill":"#0000ff","keyframes":[{"frame":0,"x":50,"y":30}]},
+      {"type":"ellipse","rx":10,"ry":0,"fill":"#0000ff","keyframes":[{"frame":0,"x":50,"y":30}]},
       {"type":"rect","width":0,"height":0,"fill":"#0000ff","stroke":{"color":"#0000ff","width":0},"keyframes":[{"frame":0}]},
       {"type":"rect","width":10,"height":10,"fill":"#0000ff","keyframes":[{"frame":0,"scale":0}]},
       {"type":"rect","width":20,"height":20,"fill":"#ff0000","keyframes":[{"frame":0,"x":40,"y":20}]})"));

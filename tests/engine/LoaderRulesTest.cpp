@@ -131,10 +131,11 @@ TEST(MovieCheck, NamesTheShapeAtFaultAndWarnsOfIgnoredMembers) {
   }
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           ": \"title\" is not a member of a movie; it is ignored",
-                          "shape 0: \"fillAlpah\" is not a member of a rect; it is ignored",
+                          "shape 0: \"fillAlpah\" is not a member of a rect; it is ignored (did you mean \"fillAlpha\"?)",
                           "shape 0: \"rx\" is not a member of a rect; it is ignored",
-                          "shape 0, stroke: \"widht\" is not a member of a stroke; it is ignored",
-                          "shape 0, keyframe 0: \"scal\" is not a member of a keyframe; it is ignored",
+                          "shape 0, stroke: \"widht\" is not a member of a stroke; it is ignored (did you mean \"width\"?)",
+                          "shape 0, keyframe 0: \"scal\" is not a member of a keyframe; it is ignored (did you mean "
+                          "\"scale\"?)",
                       }));
 
   TempMovie clean(Keyed(R"("x":5)"));

@@ -144,6 +144,8 @@ TEST(PixelMill, RefusesBadArgumentsAndTouchesNothing) {
   EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 8, 0, d, 16, -4, 4, 4, 0, 4), 0);  // negative size
   EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 16, 0, d, 16, 4, 4, 4, 0, 4), 0);  // unknown source format
   EXPECT_NE(PM_ScaleConvert(s, 16, 4, 4, 8, 0, d, 16, 4, 4, 4100, 0, 4), 0);  // flip flag with top-down rows
+  EXPECT_NE(PM_ScaleConvert(s, 0, 4, 4, 8, 0, d, 16, 4, 4, 4100, 0, 4), 0);   // flip flag, every row in one place
+  EXPECT_NE(PM_ScaleConvert(s, 0, 4, 4, 8, 0, d, 16, 2, 2, 4100, 0, 4), 0);   // the same, scaled
   EXPECT_NE(PM_FillWithTransparentBlack(d, 8, 4, 4, 4), 0);
   EXPECT_NE(PM_FillWithTransparentBlack(nullptr, 16, 4, 4, 4), 0);
   EXPECT_EQ(dst.pixels, untouched);

@@ -82,6 +82,9 @@ TEST_F(BadLottie, EveryBadDocumentIsRefusedWithItsCode) {
       {"an image from an outside file", "{" + kHeader + R"(,"assets":[{"id":"i","w":8,"h":8,"u":"/etc/","p":"passwd","e":0}],"layers":[]})", 11, "Lottie: an image asset: cannot read \"/etc/passwd\": the path is absolute"},
       {"text that is not UTF-8", Document(kHeader + ",\"nm\":\"\xff\xfe\""), 12, "not JSON"},
       {"layers rlottie cannot read", Document(kHeader, R"([{"ty":"x"}])"), 12, "Lottie: "},
+      // Whatever the resource model makes of it, rlottie's refusal is the one given.
+      {"a group whose items are a number", Document(kHeader, LayerWith(R"({"ty":"gr","it":5})")), 12,
+       "Lottie: rlottie cannot play this animation"},
   };
   for (const auto& c : cases) {
     TempMovie movie(c.text, "bad_lottie");
@@ -105,7 +108,10 @@ TEST_F(BadLottie, TheCheckerReportsWhatIsWrongAndWhere) {
   const auto found = vexel::control::CheckMovie(movie.Path());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].code, 14);
-  EXPECT_NE(found[0].message.find("beyond +-1e7 (at /layers/0/shapes/0/it/0/p/k/1)"), std::string::npos) << found[0].message;
+  EXPECT_NE(found[0].message.find("beyond +-1e7"), std::string::npos) << found[0].message;
+  // The place is said once, as the finding's part.
+  EXPECT_EQ(found[0].where, "/layers/0/shapes/0/it/0/p/k/1");
+  EXPECT_EQ(found[0].message.find("/layers/"), std::string::npos) << found[0].message;
   TempMovie good(MovingSquareLottie());
   EXPECT_TRUE(vexel::control::CheckMovie(good.Path()).empty());
 }

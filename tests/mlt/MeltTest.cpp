@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,13 @@ std::string Profile(const std::string& name, int width, int height, int rateNum,
 
 // Renders `producers` with melt into raw RGBA frames of `width` x `height`.
 std::vector<Frame> RenderRaw(const std::string& producers, int width, int height, const std::string& profile = "",
-                             const std::string& consumerOptions = "", std::string* output = nullptr) {
+                             const std::string& consumerOptions = "", std::string* output = nullptr,
+                             const std::string& environment = "") {
   const std::string raw = TempPath("frames.rgba");
   std::remove(raw.c_str());
   const MeltRun run = Melt((profile.empty() ? "" : "-profile " + Quoted(profile) + " ") + producers +
                        " -consumer avformat:" + Quoted(raw) +
-                       " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 " + consumerOptions);
+                       " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 " + consumerOptions, environment);
   if (output) *output = run.output;
   EXPECT_EQ(run.status, 0) << run.output;
   std::ifstream in(raw, std::ios::binary);
@@ -271,12 +273,12 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
   struct Case {
     const char* movie;
     const char* profile;  // empty: melt takes the profile from the clip
-    int length, rateNum, rateDen, width, height;
+    int length, rateNum, rateDen, width, height;  // rate 0: none reported
   } const cases[] = {
       {"orbit.vxm", "", 48, 24, 1, 320, 240},
       {"large.vxm", "", 60, 30, 1, 1920, 1080},
       {"norate.vxm", "", 10, 20, 1, 160, 120},  // no rate in the file: the module's 20
-      {"still.vxm", "", 1, 30, 1, 200, 150},
+      {"still.vxm", "", 15000, 0, 0, 200, 150},  // a still: MLT's default length, no rate
       {"orbit.vxm", "dv_pal", 50, 24, 1, 320, 240},        // 2 s at 25 per second
       {"orbit.vxm", "atsc_1080p_2398", 48, 24, 1, 320, 240},  // 24 and 24000/1001 are one rate
   };
@@ -293,10 +295,27 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
     };
     EXPECT_EQ(property("mlt_service"), "vxm");
     EXPECT_EQ(property("length"), std::to_string(c.length));
-    EXPECT_EQ(property("meta.media.frame_rate_num"), std::to_string(c.rateNum));
-    EXPECT_EQ(property("meta.media.frame_rate_den"), std::to_string(c.rateDen));
+    EXPECT_EQ(property("meta.media.frame_rate_num"), c.rateNum ? std::to_string(c.rateNum) : "(none)");
+    EXPECT_EQ(property("meta.media.frame_rate_den"), c.rateDen ? std::to_string(c.rateDen) : "(none)");
     EXPECT_EQ(property("meta.media.width"), std::to_string(c.width));
     EXPECT_EQ(property("meta.media.height"), std::to_string(c.height));
+  }
+}
+
+// A one-frame movie is a still image: it lasts as long as an editor stretches
+// it, at any profile rate, and every position shows its frame.
+TEST_F(Melted, AStillLastsAsLongAsItIsStretched) {
+  const std::string still = kSamples + "/still.vxm";  // 200 x 150, one frame
+  Reference reference;
+  host::HostFile& file = reference.Open(still);
+  const Frame expected = reference.At(file, 0);
+  for (int rate : {25, 30, 60}) {
+    SCOPED_TRACE(std::to_string(rate) + " frames per second");
+    const std::vector<Frame> frames =
+        RenderRaw(Quoted(still) + " out=0 " + Quoted(still) + " in=999 out=1000", 200, 150,
+                  Profile("still" + std::to_string(rate), 200, 150, rate));
+    ASSERT_EQ(frames.size(), 3u);  // positions 0, 999 and 1000
+    for (const Frame& f : frames) EXPECT_TRUE(f == expected);
   }
 }
 
@@ -384,12 +403,60 @@ TEST_F(Melted, OtherJsonGoesToMltsOwnProducersNext) {
   const testsupport::TempMovie other("{\"name\":\"not a movie\",\"values\":[1,2,3]}", "other", ".json");
   const MeltRun refused = Melt(Quoted(other.Path()) + " -consumer xml", "MLT_DATA=" + Quoted(data.string()));
   EXPECT_EQ(refused.status, 0) << refused.output;
-  EXPECT_NE(refused.output.find("cannot open " + other.Path() + ": result 5"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("open " + other.Path() + " failed: result 5"), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find("<property name=\"mlt_service\">color</property>"), std::string::npos) << refused.output;
   const MeltRun taken = Melt(Quoted(kSamples + "/bounce.json") + " -consumer xml", "MLT_DATA=" + Quoted(data.string()));
   EXPECT_NE(taken.output.find("<property name=\"mlt_service\">vxm</property>"), std::string::npos) << taken.output;
   fs::remove_all(data);
   std::remove(system.c_str());
+}
+
+// MLT's Qt module (glaxnimate, qtblend) insists on a display being named; Qt's
+// offscreen platform then draws without one.
+const std::string kQtOffscreen = "DISPLAY=:offscreen QT_QPA_PLATFORM=offscreen";
+
+// With the build's own dictionary, made from the installed MLT's: a Lottie
+// document the engine refuses (its picture is missing), plain, as dotLottie
+// or as a Telegram sticker, is refused by vxm with the engine's reason and
+// goes on to glaxnimate, the producer MLT's dictionary names for it.
+TEST_F(Melted, RefusedLottieGoesOnToGlaxnimate) {
+  auto jsonLine = [](const std::string& path) {
+    std::ifstream dict(path);
+    for (std::string line; std::getline(dict, line);) {
+      if (line.rfind("*.json=", 0) == 0) return line;
+    }
+    return std::string();
+  };
+  const std::string installed = jsonLine(VXM_SYSTEM_MLT_DICT);
+  if (installed.find("glaxnimate") == std::string::npos) {
+    GTEST_SKIP() << "the installed MLT names no glaxnimate for *.json";
+  }
+  EXPECT_EQ(jsonLine(std::string(VXM_MLT_DATA) + "/core/loader.dict"), "*.json=vxm," + installed.substr(7));
+  const std::string missing =
+      R"({"v":"5.7.0","fr":25,"ip":0,"op":10,"w":64,"h":48,)"
+      R"("layers":[{"ty":2,"ind":1,"refId":"pic","ip":0,"op":10,"st":0,"ks":{}}],)"
+      R"("assets":[{"id":"pic","w":10,"h":10,"u":"images/","p":"missing.png","e":0}]})";
+  struct Case {
+    std::string text, extension, reason;
+  } const cases[] = {
+      {missing, ".json", "no file at \"images/missing.png\""},
+      {testsupport::DotLottie(missing, "anim"), ".lottie", "not among the dotLottie file's pictures"},
+      {testsupport::Gzip(missing), ".tgs", "a Telegram sticker holds only pictures embedded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const testsupport::TempMovie movie(c.text, "refused", c.extension);
+    // glaxnimate deletes its image nodes as another type than they were made
+    // (in MLT's module, uninstrumented), which the address sanitizer's
+    // preloaded runtime would report in these runs.
+    const MeltRun run =
+        Melt(Quoted(movie.Path()) + " -consumer xml", kQtOffscreen + " ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("open " + movie.Path() + " failed: result 5"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("<property name=\"mlt_service\">glaxnimate</property>"), std::string::npos)
+        << run.output;
+  }
 }
 
 // Four times the movie's size: the engine draws at that size, so an edge is
@@ -445,11 +512,109 @@ TEST_F(Melted, RefusedMovieFailsToOpenWithTheModulesReason) {
     ASSERT_FALSE(reason.empty()) << "the checker finds nothing wrong";
     const MeltRun run = Melt(Quoted(path) + " -consumer xml");
     EXPECT_NE(run.output.find("vxm] " + path), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("cannot open " + path + ": result 5"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("open " + path + " failed: result 5"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Failed to load"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("<property name=\"mlt_service\">vxm"), std::string::npos) << run.output;
   }
+}
+
+// Frames of `movie` as the vxm command renders them with `options`, raw
+// straight RGBA of `width` x `height`.
+std::vector<Frame> VxmFrames(const std::string& movie, const std::string& options, int width, int height) {
+  const std::string raw = TempPath("vxm.rgba");
+  const std::string command = Quoted(VXM_PROGRAM) + " render " + Quoted(movie) + " " + options +
+                              " --out - --pix-fmt rgba -q > " + Quoted(raw);
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(raw.c_str());
+  const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 4;
+  std::vector<Frame> frames;
+  for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    frames.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + frameBytes));
+  }
+  EXPECT_FALSE(frames.empty()) << command;
+  return frames;
+}
+
+// Projects written the way the editors save them (tests/mlt/projects/),
+// rendered by melt: each position shows the vxm command's frame of the clip
+// there, composited as the editor composites that track.
+TEST_F(Melted, RendersTheEditorsProjects) {
+  const std::string still = kSamples + "/still.vxm";  // 200 x 150, drawn at the profile's 320 x 240
+  // orbit.vxm's frames for Kdenlive's 25-per-second cut from position 10 to 29.
+  std::string atTwentyFive;
+  for (int n = 10; n < 30; ++n) atTwentyFive += (n > 10 ? "," : "") + std::to_string(n * 24 / 25);
+  struct Segment {
+    std::string movie, options;
+    int positions;  // the options give one frame, or one frame a position
+  };
+  struct Case {
+    const char* project;
+    std::string arguments, environment;
+    std::vector<Segment> segments;
+  } const cases[] = {
+      // Shotcut's bottom track does not blend: its frames are the clip's own, alpha and all.
+      {"shotcut.mlt", "", "", {{orbit, "--frames 10-24", 15}, {still, "--size 320x240", 96}}},
+      // Kdenlive blends every track over its black track; its project runs twenty minutes on.
+      {"kdenlive.kdenlive",
+       "out=144",
+       kQtOffscreen,
+       {{orbit, "--frames " + atTwentyFive + " --background black", 20},
+        {still, "--size 320x240 --background black", 125}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.project);
+    std::string output;
+    const std::vector<Frame> frames = RenderRaw(Quoted(std::string(VXM_MLT_PROJECTS) + "/" + c.project) + " " +
+                                                    c.arguments, 320, 240, "", "", &output, c.environment);
+    std::vector<Frame> expected;
+    for (const Segment& s : c.segments) {
+      const std::vector<Frame> rendered = VxmFrames(s.movie, s.options, 320, 240);
+      ASSERT_TRUE(rendered.size() == 1 || rendered.size() >= std::size_t(s.positions)) << s.movie << " " << s.options;
+      for (int i = 0; i < s.positions; ++i) expected.push_back(rendered[rendered.size() == 1 ? 0 : std::size_t(i)]);
+    }
+    ASSERT_EQ(frames.size(), expected.size()) << output;
+    int wrong = 0, firstWrong = -1;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i] == expected[i]) continue;
+      if (wrong++ == 0) firstWrong = int(i);
+    }
+    EXPECT_EQ(wrong, 0) << "first at position " << firstWrong;
+  }
+}
+
+// A project whose clip the engine refuses: every time MLT's XML loader tries
+// the clip, melt's log gives the engine's reason; the producer makes no clip,
+// and the loader stands MLT's own placeholder in its place, as for any clip it
+// does not open.
+TEST_F(Melted, ARefusedMovieInAProjectGivesTheEnginesReasonAndNoClip) {
+  const std::string movie = std::string(VXM_MLT_PROJECTS) + "/../../corpus/movies/bad-colour.vxm";
+  std::string reason;
+  for (const auto& d : vexel::control::CheckMovie(movie)) {
+    if (d.severity == vexel::control::Diagnostic::Severity::kError && reason.empty()) reason = d.message;
+  }
+  ASSERT_FALSE(reason.empty()) << "the checker finds nothing wrong";
+  // The placeholder is MLT's Qt text (pango's, with no display, hangs in
+  // gettext's lock under the sanitizers' preloaded runtime).
+  std::string output;
+  const std::vector<Frame> frames =
+      RenderRaw(Quoted(std::string(VXM_MLT_PROJECTS) + "/refused.mlt"), 320, 240, "", "", &output, kQtOffscreen);
+  int tries = 0;
+  std::istringstream log(output);
+  for (std::string line; std::getline(log, line);) {
+    if (line.find(" failed: result") == std::string::npos) continue;
+    ++tries;
+    EXPECT_NE(line.find("open " + movie + " failed: result 5"), std::string::npos) << line;
+    EXPECT_NE(line.find(reason), std::string::npos) << line;
+  }
+  EXPECT_GT(tries, 0) << output;
+  EXPECT_NE(output.find("failed to load producer"), std::string::npos) << output;
+  const std::vector<Frame> placeholder =
+      RenderRaw("+INVALID.txt out=23", 320, 240, Profile("placeholder", 320, 240, 24), "", nullptr, kQtOffscreen);
+  ASSERT_EQ(frames.size(), 24u);
+  EXPECT_TRUE(frames == placeholder);
 }
 
 TEST_F(Melted, FailedFrameIsReported) {

@@ -85,7 +85,7 @@ TEST(VxmOutput, TheNameDecidesWhatIsWritten) {
       {"anim.webp", {}, 0, {"anim.webp"}, "2 frames"},
       {"anim.mov", {}, 2, {}, "-f rawvideo -pix_fmt bgra -s 320x240 -r 24 -i - "},
       {"anim.gif", {}, 2, {}, "not .gif files"},
-      {"x.jpg", {"--width", "160"}, 2, {}, "--size 160x120 --out - -q | ffmpeg -f rawvideo -pix_fmt bgra -s 160x120"},
+      {"x.jpg", {"--width", "160"}, 2, {}, "--width 160 --frames 1,2 --out - -q | ffmpeg -f rawvideo -pix_fmt bgra -s 160x120"},
       {"f_%04d.jpg", {}, 2, {}, "not .jpg files"},
       {"f_%04d", {}, 2, {}, "a pattern without .png"},
       {"-", {"--pix-fmt", "rgba"}, 0, {}, "-f rawvideo -pix_fmt rgba -s 320x240 -r 24 -i -"},

@@ -275,13 +275,43 @@ TEST(VxmInfo, NamesTheDialectAndTheComposition) {
   EXPECT_EQ(orbit.out.find("name:"), std::string::npos) << orbit.out;
 }
 
+// The importer's format is the module's; the dialect, the name and whether
+// the rate is the movie's own or the default are the file's.
+TEST(VxmInfo, NamesTheFilesDialectAndMarksADefaultRate) {
+  struct Case {
+    std::string movie;
+    std::string dialect, name;
+    std::string rateLine;
+    bool defaultRate;
+  } cases[] = {
+      {kOrbit, "VXM", "", "frame rate:  24.00 frames per second\n", false},
+      {std::string(VXM_SAMPLES) + "/norate.vxm", "VXM", "",
+       "frame rate:  20.00 frames per second (the default: the movie states none)\n", true},
+      {std::string(VXM_SAMPLES) + "/nested.json", "Lottie", "nested", "frame rate:  29.97 frames per second\n", false},
+  };
+  for (const Case& c : cases) {
+    const auto text = RunVxm({"info", c.movie});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("importer:    Kordane vexel object (VXM ), extension .vxm\ndialect:     " + c.dialect + "\n", 0),
+              0u)
+        << text.out;
+    EXPECT_NE(text.out.find(c.rateLine), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("name:") != std::string::npos, !c.name.empty()) << text.out;
+    const auto facts = nlohmann::json::parse(RunVxm({"info", "--json", c.movie}).out);
+    EXPECT_EQ(facts["dialect"], c.dialect);
+    EXPECT_EQ(facts["name"], c.name);
+    EXPECT_EQ(facts["frameRateIsDefault"], c.defaultRate) << c.movie;
+  }
+}
+
 TEST(VxmCheck, ReportsTheEnginesDiagnosis) {
   const auto good = RunVxm({"check", kOrbit});
   EXPECT_EQ(good.status, 0);
   EXPECT_NE(good.out.find("loads as written"), std::string::npos) << good.out;
-  const auto missing = RunVxm({"check", std::string(VXM_SAMPLES) + "/no-such.vxm"});
+  const std::string nowhere = std::string(VXM_SAMPLES) + "/no-such.vxm";
+  const auto missing = RunVxm({"check", nowhere});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out.rfind("error", 0), 0u) << missing.out;
+  EXPECT_EQ(missing.out.rfind(nowhere + ": error: ", 0), 0u) << missing.out;  // no text, so no line
   const auto malformed = RunVxm({"check", std::string(VXM_BAD_MOVIES) + "/malformed.vxm"});
   EXPECT_EQ(malformed.status, 1);
   EXPECT_NE(malformed.out.find("not JSON"), std::string::npos) << malformed.out;
@@ -293,12 +323,63 @@ TEST(VxmCheck, SaysWhatTheEngineChangedAndWhatItDoesNotDraw) {
       {"ty":4,"nm":"shapes","bm":2,"ip":0,"op":10,"st":0,"ks":{},"shapes":[]}]})", "check", ".json");
   const auto run = RunVxm({"check", lottie.Path()});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "note: /v: no exporter version: read as \"5.0.0\", a current export, as rlottie needs one\n"
-                     "note: /w: 40.0 is read as 40: rlottie reads an integer here\n"
-                     "warning: layer \"Title\", index 0: a text layer is not drawn (at /layers/0)\n"
-                     "warning: layer \"shapes\", index 1: blend mode 2 (screen) is not applied: drawn as normal "
-                     "(at /layers/1/bm)\n" +
-                         lottie.Path() + ": loads with 2 changes by the engine, with 2 warnings\n");
+  const std::string& f = lottie.Path();
+  EXPECT_EQ(run.out, f + ":1:1: note: /v: no exporter version: read as \"5.0.0\", a current export, as rlottie needs one\n" +
+                         f + ":1:25: note: /w: 40.0 is read as 40: rlottie reads an integer here\n" + f +
+                         ":2:7: warning: layer \"Title\", index 0: a text layer is not drawn (at /layers/0)\n" + f +
+                         ":3:29: warning: layer \"shapes\", index 1: blend mode 2 (screen) is not applied: drawn as "
+                         "normal (at /layers/1/bm)\n" +
+                         f + ": loads with 2 changes by the engine, with 2 warnings\n");
+}
+
+// Every finding as compilers print theirs, FILE:LINE:COLUMN: severity: ...,
+// the place at the member at fault (or the object that lacks one), the value
+// quoted, and the member a misspelt name stands for.
+TEST(VxmCheck, PlacesEveryFindingAsCompilersDo) {
+  const std::string head = R"({"format":"vxm","version":1,"width":10,"height":10,"frameRate":24,"frameCount":3,)";
+  struct Case {
+    std::string text;
+    int status;
+    std::string out;  // %F: the file
+  } cases[] = {
+      {"{\"format\":\"vxm\",\"version\":1,\"width\":10,\"height\":10,\n  \"framerate\":24,\"frameCount\":3}", 1,
+       "%F:2:3: error: missing \"frameRate\" (did you mean \"frameRate\" where it says \"framerate\"?)\n"},
+      {head + "\n \"shapes\":[{\"type\":\"rect\",\"width\":1,\"height\":1,\n   \"fill\":\"#ff00zz\",\"keyframes\":[{\"frame\":0}]}]}",
+       1, "%F:3:4: error: shape 0: fill \"#ff00zz\" has a bad hex digit\n"},
+      {head + "\n \"shapes\":[{\"type\":\"rect\",\"width\":1,\"height\":1,\"fill\":\"#ff0000\",\n \"keyframes\":[{\"x\":1},\n {}]}]}",
+       1, "%F:3:15: error: shape 0, keyframe 0: missing \"frame\"\n"},
+      {head + "\n \"shapes\":[{\"type\":\"star\"}]}", 1,
+       "%F:2:13: error: shape 0: unknown shape type \"star\" (rect, ellipse or path)\n"},
+      {R"({"format":"vxm","version":1,"width":0})", 1, "%F:1:29: error: width is 0, outside 1 to 16384\n"},
+      {R"({"format":"vmx"})", 1, "%F:1:2: error: \"format\" must be \"vxm\", not \"vmx\"\n"},
+      {"{\"format\":\"vxm\",\n  \"version\" 1}", 1, "%F:2:13: error: not JSON: syntax error while parsing object "
+                                                   "separator - unexpected number literal; expected ':'\n"},
+      {head + "\"titel\":\"x\",\n \"shapes\":[{\"type\":\"rect\",\"width\":1,\"height\":1,\"fill\":\"#ff0000\",\n"
+              "  \"stroke\":{\"color\":\"#000000\",\"Width\":2},\"keyframes\":[{\"frame\":0,\"scal\":2}]}]}",
+       0,
+       "%F:1:82: warning: \"titel\" is not a member of a movie; it is ignored\n"
+       "%F:3:31: warning: shape 0, stroke: \"Width\" is not a member of a stroke; it is ignored (did you mean "
+       "\"width\"?)\n"
+       "%F:3:66: warning: shape 0, keyframe 0: \"scal\" is not a member of a keyframe; it is ignored (did you mean "
+       "\"scale\"?)\n"
+       "%F: loads as written, with 3 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    const TempMovie movie(c.text, "place");
+    std::string wanted = c.out;
+    for (std::size_t at; (at = wanted.find("%F")) != std::string::npos;) wanted.replace(at, 2, movie.Path());
+    const auto run = RunVxm({"check", movie.Path()});
+    EXPECT_EQ(run.status, c.status) << c.text;
+    EXPECT_EQ(run.out, wanted) << c.text;
+    // Quiet: the errors alone, no summary on either stream.
+    const auto quiet = RunVxm({"-q", "check", movie.Path()});
+    EXPECT_EQ(quiet.status, c.status) << c.text;
+    EXPECT_EQ(quiet.out, c.status == 0 ? "" : wanted) << c.text;
+    EXPECT_EQ(quiet.err, "") << c.text;
+  }
+  const auto nowhere = RunVxm({"check", "-q", std::string(VXM_SAMPLES) + "/no-such.vxm"});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.out, std::string(VXM_SAMPLES) + "/no-such.vxm: error: no movie at " + VXM_SAMPLES + "/no-such.vxm\n");
 }
 
 // dotLottie and .tgs files go through the engine like the document inside.
@@ -343,6 +424,7 @@ TEST(VxmContainers, InfoRenderAndCheckReadBothContainers) {
 
 TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
   const std::string bad = std::string(VXM_BAD_MOVIES) + "/malformed.vxm";
+  const std::string kMissing = std::string(VXM_SAMPLES) + "/no-such-movie.vxm";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -369,10 +451,25 @@ TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
       {{"render", kOrbit, "--out", "-", "--png-compression", "3"}, 2, "--png-compression applies only"},
       {{"render", kOrbit, "--png-compression", "10"}, 2, "--png-compression"},
       {{"render", kOrbit, "--background", "#12"}, 2, "--background"},
-      {{"info", kOrbit, "--frames", "1"}, 2, "not expected"},
+      {{"info", kOrbit, "--frames", "1"}, 2, "unknown option --frames (an option of vxm render)"},
+      {{"render", kOrbit, "-x", "3"}, 2, "unknown option -x"},
+      {{"render", kOrbit, "--frobs=3"}, 2, "unknown option --frobs"},
+      {{"--frobs", "render", kOrbit}, 2, "unknown option --frobs"},
+      {{"render", kOrbit, "extra"}, 2, "not expected: extra"},
+      // -h is the help and never a height: a value after it is a mistake, not a request for the help.
+      {{"render", kOrbit, "-h", "100"}, 2, "(for a height, --height 100)"},
+      {{"sheet", kOrbit, "--help", "x"}, 2, "take no value, not 'x'"},
       {{"sheet", kOrbit, "--count", "0"}, 2, "--count"},
-      {{"info", std::string(VXM_SAMPLES) + "/no-such-movie.vxm"}, 1,
-       "open " + std::string(VXM_SAMPLES) + "/no-such-movie.vxm failed: result 5"},
+      // Typed values are checked as the command line is read, before any movie is opened.
+      {{"render", kMissing, "--frames", "3x"}, 2, "--frames wants a whole number"},
+      {{"render", kMissing, "--time", "soon"}, 2, "--time wants a time in seconds"},
+      {{"render", kMissing, "--background", "#12"}, 2, "--background"},
+      {{"render", kMissing, "--into", "--rect", "0,0,1"}, 2, "--rect wants 4"},
+      {{"render", kMissing, "--into", "--transform", "1,0,0,0,1,0,0,0,x"}, 2, "--transform wants finite numbers"},
+      {{"render", kMissing, "--out", "-", "--pix-fmt", "argb"}, 2, "--pix-fmt wants bgra or rgba"},
+      {{"sheet", kMissing, "--background", "paper"}, 2, "--background"},
+      {{"sheet", kMissing, "--size", "9"}, 2, "--size wants WxH"},
+      {{"info", kMissing}, 1, "open " + kMissing + " failed: result 5"},
       {{"info", bad}, 1, "failed: result 5 (the player engine or a host call failed): error"},
       {{"render", bad}, 1, "not JSON"},
       {{"info", std::string(VXM_SAMPLES) + "/\xff\xfe.vxm"}, 1, "not valid UTF-8"},
@@ -388,6 +485,40 @@ TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
   }
 }
 
+// Short options, "=" values and vxm's own options before the command's name
+// ask for the same frame as the long forms after it.
+TEST(VxmOptions, ShortFormsAndPlacesAskForTheSame) {
+  const std::string movie = TwoColours().Path();
+  const auto reference = RunVxm({"render", movie, "--frames", "1", "--size", "10x5", "--background", "white", "--out",
+                                 "-", "--pix-fmt", "rgba", "--quiet"});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  ASSERT_EQ(reference.out.size(), std::size_t(10) * 5 * 4);
+  const std::vector<std::vector<std::string>> variants = {
+      {"render", movie, "-f", "1", "-s", "10x5", "-b", "white", "-o", "-", "--pix-fmt", "rgba", "-q"},
+      {"-q", "render", movie, "-f1", "-s10x5", "-bwhite", "-o-", "--pix-fmt=rgba"},
+      {"render", "-q", "-w", "10", "-f", "1", "-b", "white", "-o", "-", "--pix-fmt", "rgba", movie},
+      {"render", movie, "--frames=1", "--width=10", "--background=white", "--out=-", "--pix-fmt=rgba", "--quiet"},
+  };
+  for (const auto& args : variants) {
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    const auto run = RunVxm(args);
+    EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
+    EXPECT_TRUE(run.out == reference.out) << line;
+    EXPECT_EQ(run.err, "") << line;
+  }
+  // -o and -q on the sheet, and -q before the command's name.
+  for (const auto& quiet : std::vector<std::vector<std::string>>{{"-q", "sheet"}, {"sheet", "-q"}}) {
+    const std::string out = vxmtest::FreshFolder("short-sheet");
+    std::vector<std::string> args = quiet;
+    args.insert(args.end(), {kOrbit, "--count", "2", "-s", "40x30", "-b", "black", "-o", out + "/s.png"});
+    const auto run = RunVxm(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_GT(ReadPng(out + "/s.png").width, 0);
+  }
+}
+
 TEST(VxmHelp, EachCommandHasItsOwnHelpAndTheExitCodes) {
   const auto top = RunVxm({"--help"});
   EXPECT_EQ(top.status, 0);
@@ -396,6 +527,9 @@ TEST(VxmHelp, EachCommandHasItsOwnHelpAndTheExitCodes) {
   EXPECT_EQ(render.status, 0);
   EXPECT_NE(render.out.find("--pix-fmt"), std::string::npos);
   EXPECT_EQ(render.out.find("--json"), std::string::npos);
+  const auto shortHelp = RunVxm({"render", kOrbit, "-h"});
+  EXPECT_EQ(shortHelp.status, 0);
+  EXPECT_EQ(shortHelp.out, render.out);
   const auto version = RunVxm({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vxm ", 0), 0u);

@@ -2,8 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
 
+#include "vxm/CommandOptions.h"
+#include "vxm/Commands.h"
 #include "vxm/Errors.h"
 
 #ifndef VXM_VERSION
@@ -13,131 +19,105 @@
 namespace vxm {
 namespace {
 
-const char* kExitCodes =
-    "\nExit status: 0 done, 1 failed (the module or the engine refused, or a file could not be written),\n"
-    "2 a mistake on the command line.";
-
-void AddMovie(CLI::App& command, Invocation& in) {
-  command.add_option("MOVIE", in.movie, "the movie file")->required();
+// "vxm render" when the command is known, else "vxm".
+std::string Who(const CLI::App& vxm) {
+  const auto chosen = vxm.get_subcommands();
+  return chosen.empty() ? "vxm" : "vxm " + chosen.front()->get_name();
 }
 
-void AddSize(CLI::App& command, SizeOptions& size, const std::string& what) {
-  auto* exact = command.add_option("--size", size.size, what + " as WxH");
-  command.add_option("--width", size.width, what + ": this width, the height keeping the aspect ratio")
-      ->check(CLI::Range(1, 65535))
-      ->excludes(exact);
-  command.add_option("--height", size.height, what + ": this height, the width keeping the aspect ratio")
-      ->check(CLI::Range(1, 65535))
-      ->excludes(exact);
+int Mistake(const CLI::App& vxm, const std::string& reason) {
+  const std::string who = Who(vxm);
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", who.c_str(), reason.c_str(), who.c_str());
+  return kExitUsage;
 }
 
-void AddRender(CLI::App& app, Invocation& in) {
-  auto* render = app.add_subcommand("render", "frames to PNG files, raw pixels on a pipe, or an animated WebP");
-  RenderOptions& r = in.render;
-  AddMovie(*render, in);
-  auto* frames = render->add_option("--frames", r.frames, "frames to render, such as 0-9,20,30- (default: all)");
-  render->add_option("--time", r.time, "the one frame shown at this time in seconds (past the end: the last)")
-      ->excludes(frames);
-  AddSize(*render, r.size, "output size");
-  render->add_option("--fit", r.fit,
-                     "how --size of another aspect ratio is filled: contain (default, as melt does: the whole "
-                     "frame undistorted, transparent bars), cover (filled, the overflow cut) or stretch")
-      ->check(CLI::IsMember({"stretch", "contain", "cover"}));
-  render->add_option("--out", r.out,
-                     "by its name: a folder (a name ending in /, an existing folder or a name without an extension; "
-                     "frame_00012.png inside), a pattern such as out/f_%04d.png, one .png file for one frame, x.webp "
-                     "for an animated WebP, or - for frames on standard output (default: a folder named after the "
-                     "movie)");
-  render->add_option("--format", r.format, "with --out -: raw (default) frames or png files one after another")
-      ->check(CLI::IsMember({"raw", "png"}));
-  render->add_option("--jobs", r.jobs, "worker processes, each drawing its share of the frames (default: the "
-                                       "processors, at most 8); the output is the same for any number")
-      ->check(CLI::Range(1, 64));
-  render->add_option("--start-number", r.startNumber, "number the files from this, in order (default: frame numbers)")
-      ->check(CLI::Range(std::int64_t(0), std::int64_t(1) << 40));
-  render->add_option("--background", r.background,
-                     "composite over this colour (#rrggbb, #rrggbbaa or a name; default: transparent)");
-  render->add_option("--pix-fmt", r.pixFmt, "with --out -: bgra (default) or rgba, straight alpha")
-      ->check(CLI::IsMember({"bgra", "rgba"}));
-  render->add_option("--png-compression", r.pngCompression, "zlib level of PNG files, 0 to 9 (default: 1, fast)")
-      ->check(CLI::Range(0, 9));
-  auto* into = render->add_flag("--into", r.into, "render by position into a host buffer instead of the frame cache");
-  render->add_option("--transform", r.transform, "with --into: a 3x3 transform a,b,c,d,e,f,g,h,i, rows first")
-      ->needs(into);
-  render->add_option("--rect", r.rect, "with --into: the destination rectangle L,T,R,B")->needs(into);
-  render->add_flag("-q,--quiet", r.quiet, "print nothing but errors");
-  render->footer(kExitCodes);
+bool IsOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+// "--frames" of "--frames=3", "-x" of "-x3".
+std::string OptionName(const std::string& word) {
+  if (word.rfind("--", 0) == 0) return word.substr(0, word.find('='));
+  return word.substr(0, 2);
 }
 
-void AddSheet(CLI::App& app, Invocation& in) {
-  auto* sheet = app.add_subcommand("sheet", "one PNG contact sheet of evenly spaced frames, labelled");
-  SheetOptions& s = in.sheet;
-  AddMovie(*sheet, in);
-  sheet->add_option("--count", s.count, "frames on the sheet (default: 12)")->check(CLI::Range(1, 10000));
-  sheet->add_option("--columns", s.columns, "cells in a row (default: 4)")->check(CLI::Range(1, 1000));
-  // Each frame is fitted into the cell keeping its aspect ratio.
-  AddSize(*sheet, s.size, "cell size (default: 320 wide, the height keeping the aspect ratio)");
-  sheet->add_option("--out", s.out, "the PNG file (default: sheet.png)");
-  sheet->add_option("--background", s.background, "the sheet's colour (default: #282828)");
-  sheet->add_flag("-q,--quiet", s.quiet, "print nothing but errors");
-  sheet->footer(kExitCodes);
+// An unknown option, named, and the command that takes it where another does.
+std::string UnknownOption(const CLI::App& vxm, const std::string& word) {
+  const std::string name = OptionName(word);
+  std::string reason = "unknown option " + name;
+  const auto chosen = vxm.get_subcommands();
+  for (const CLI::App* command : vxm.get_subcommands({})) {
+    if (!chosen.empty() && command == chosen.front()) continue;
+    if (command->get_option_no_throw(name) != nullptr) return reason + " (an option of vxm " + command->get_name() + ")";
+  }
+  return reason;
+}
+
+// The parser's reason, or a plainer one where the arguments it could not
+// place say what went wrong: a word where the command's name belongs, or an
+// option no one takes.
+std::string Reason(const CLI::App& vxm, const CLI::ParseError& error) {
+  const auto unplaced = vxm.remaining(true);
+  if (vxm.get_subcommands().empty()) {
+    for (const std::string& word : unplaced) {
+      if (!IsOption(word)) return "unknown command '" + word + "'";
+    }
+  }
+  for (const std::string& word : unplaced) {
+    if (IsOption(word)) return UnknownOption(vxm, word);
+  }
+  return error.what();
+}
+
+// -h is the help and nothing else: a value after it (a height, as some
+// converters spell it) or any other word left over is a mistake, not a
+// request for the help.
+std::optional<std::string> HelpMistake(const CLI::App& vxm) {
+  const auto unplaced = vxm.remaining(true);
+  if (unplaced.empty()) return std::nullopt;
+  const std::string& word = unplaced.front();
+  if (IsOption(word) && !std::isdigit(static_cast<unsigned char>(word[1]))) return UnknownOption(vxm, word);
+  const bool number = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+  return "-h and --help show the help and take no value, not '" + word + "'" +
+         (number ? " (for a height, --height " + word + ")" : "");
 }
 
 }  // namespace
 
-std::optional<int> ParseCommandLine(int argc, const char* const* argv, Invocation& in) {
-  CLI::App app("vxm: looks at VXM movies through the importer module, as a host would.", "vxm");
-  app.set_version_flag("--version", "vxm " VXM_VERSION);
-  app.add_option("--module", in.modulePath, "the importer module to load (default: the installed one beside vxm)");
-  app.require_subcommand(1);
-  app.footer(std::string("Run vxm COMMAND --help for a command's options.") + kExitCodes);
-
-  auto* info = app.add_subcommand("info", "the format as the module describes it, the movie's dialect and name, "
-                                          "and its size, frames, rate and duration");
-  AddMovie(*info, in);
-  info->add_flag("--json", in.json, "the same facts as one JSON object");
-  info->footer(kExitCodes);
-  auto* check = app.add_subcommand("check", "the engine's diagnosis of a movie: errors, ignored members and what "
-                                            "it does not draw, with their place, and notes of what it changed");
-  AddMovie(*check, in);
-  check->footer("\nExit status: 0 the movie loads (warnings allowed), 1 it has an error, 2 a mistake on the "
-                "command line.");
-  app.add_subcommand("probe", "the module's resources and its answers to a few selectors")->footer(kExitCodes);
-  AddRender(app, in);
-  AddSheet(app, in);
+int RunCommandLine(int argc, const char* const* argv) {
+  CLI::App vxm("vxm: looks at VXM movies through the importer module, as a host would.", "vxm");
+  Globals globals;
+  globals.arguments.assign(argv, argv + argc);
+  vxm.set_version_flag("--version", "vxm " VXM_VERSION);
+  // vxm's own options stand before the command's name or after it.
+  vxm.add_option("--module", globals.modulePath, "the importer module to load (default: the installed one beside vxm)");
+  AddQuiet(vxm, globals, "print nothing but errors (render, sheet, check)");
+  vxm.fallthrough();
+  vxm.require_subcommand(1);
+  vxm.footer(std::string("Run vxm COMMAND --help for a command's options.") + kExitCodesFooter);
+  AddInfoCommand(vxm, globals);
+  AddCheckCommand(vxm, globals);
+  AddProbeCommand(vxm, globals);
+  AddRenderCommand(vxm, globals);
+  AddSheetCommand(vxm, globals);
 
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    // A command's own --help shows that command's help.
-    const CLI::App* shown = &app;
-    for (const CLI::App* sub : app.get_subcommands()) shown = sub;
-    std::fputs(shown->help().c_str(), stdout);
+    vxm.parse(argc, argv);  // and runs the command's callback
     return kExitDone;
-  } catch (const CLI::CallForVersion&) {
-    std::puts("vxm " VXM_VERSION);
-    return kExitDone;
-  } catch (const CLI::ParseError& e) {
-    if (app.get_subcommands().empty()) {
-      // Name the word that is not a command rather than ask for one.
-      for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--module") {
-          ++i;
-        } else if (!word.empty() && word[0] != '-') {
-          std::fprintf(stderr, "vxm: unknown command '%s' (see vxm --help)\n", word.c_str());
-          return kExitUsage;
-        }
-      }
-    }
-    const CLI::App* at = &app;
-    for (const CLI::App* sub : app.get_subcommands()) at = sub;
-    const std::string name = at == &app ? "vxm" : "vxm " + at->get_name();
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", name.c_str(), e.what(), name.c_str());
-    return kExitUsage;
+  } catch (const CLI::RuntimeError& ended) {
+    return ended.get_exit_code();  // the command's own status, its reason said
+  } catch (const CLI::CallForHelp& help) {
+    if (const auto mistake = HelpMistake(vxm)) return Mistake(vxm, *mistake);
+    return vxm.exit(help);  // the chosen command's own help
+  } catch (const CLI::Success& done) {
+    return vxm.exit(done);  // the version
+  } catch (const CLI::ParseError& mistake) {
+    return Mistake(vxm, Reason(vxm, mistake));
+  } catch (const std::invalid_argument& mistake) {
+    // UsageError and the value parsers' refusals where a value meets the movie.
+    return Mistake(vxm, mistake.what());
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "vxm: %s\n", failure.what());
+    return kExitFailed;
   }
-  for (const CLI::App* sub : app.get_subcommands()) in.command = sub->get_name();
-  return std::nullopt;
 }
 
 }  // namespace vxm

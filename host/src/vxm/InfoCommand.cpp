@@ -2,10 +2,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "vexelplayer/VexelPlayerControl.h"
-#include "vxm/Commands.h"
+#include "diagnostics/EngineDiagnostics.h"
+#include "vxm/CommandOptions.h"
 #include "vxm/Session.h"
 
 namespace vxm {
@@ -20,10 +21,13 @@ int RateDecimals(const host::ClipInfo& c) {
   return decimals < 2 ? 2 : decimals;
 }
 
-}  // namespace
+struct InfoOptions {
+  std::string movie;
+  bool json = false;
+};
 
-int RunInfo(const Invocation& in) {
-  Session s(in.modulePath, in.movie);
+int RunInfo(const Globals& globals, const InfoOptions& in) {
+  Session s(globals.Module(), in.movie);
   FormatRecord format{};
   Expect(s.host.DescribeFormat(0, format), 0, "describe format");
   std::uint32_t pixelFormat = 0;
@@ -32,8 +36,10 @@ int RunInfo(const Invocation& in) {
   const std::string pixels(reinterpret_cast<const char*>(&pixelFormat), 4);
   const auto& c = s.Clip();
   // The module's records carry no dialect or name: the engine's checker interface tells them.
-  const vexel::control::MovieIdentity identity = vexel::control::IdentifyMovie(in.movie);
+  const vexel::diagnostics::MovieIdentity identity = vexel::diagnostics::IdentifyMovie(in.movie);
   const double duration = c.unitsPerSecond > 0 ? double(c.durationUnits) / c.unitsPerSecond : 0.0;
+  // A movie that states no rate plays at the one the module chooses.
+  const bool defaultRate = identity.frameRate == 0;
   if (in.json) {
     const nlohmann::json facts = {
         {"movie", in.movie},
@@ -46,6 +52,7 @@ int RunInfo(const Invocation& in) {
         {"frames", c.FrameCount()},
         {"still", c.singleFrame},
         {"frameRate", c.FrameRate()},
+        {"frameRateIsDefault", defaultRate},
         {"unitsPerSecond", c.unitsPerSecond},
         {"unitsPerFrame", c.unitsPerFrame},
         {"durationUnits", c.durationUnits},
@@ -54,15 +61,29 @@ int RunInfo(const Invocation& in) {
     std::puts(facts.dump(2).c_str());
     return 0;
   }
-  std::printf("format:      %s (%s), extension .%s\n", format.longName, format.shortName, extension.c_str());
+  // The module's format, which reads this file whatever its dialect.
+  std::printf("importer:    %s (%s), extension .%s\n", format.longName, format.shortName, extension.c_str());
   std::printf("dialect:     %s\n", identity.dialect.c_str());
   if (!identity.name.empty()) std::printf("name:        %s\n", identity.name.c_str());
   std::printf("pixels:      '%s'\n", pixels.c_str());
   std::printf("frame size:  %d x %d\n", c.width, c.height);
   std::printf("frames:      %d%s\n", c.FrameCount(), c.singleFrame ? " (a still)" : "");
-  std::printf("frame rate:  %.*f frames per second\n", RateDecimals(c), c.FrameRate());
+  std::printf("frame rate:  %.*f frames per second%s\n", RateDecimals(c), c.FrameRate(),
+              defaultRate ? " (the default: the movie states none)" : "");
   std::printf("duration:    %.3f s\n", duration);
   return 0;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& vxm, Globals& globals) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* info = AddCommand(vxm, "info",
+                              "the format as the module describes it, the movie's dialect and name, and its size, "
+                              "frames, rate and duration",
+                              [&globals, options] { return RunInfo(globals, *options); });
+  AddMovie(*info, options->movie);
+  info->add_flag("--json", options->json, "the same facts as one JSON object");
 }
 
 }  // namespace vxm

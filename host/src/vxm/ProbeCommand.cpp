@@ -1,15 +1,17 @@
 // vxm probe: the module's resources and its answers to a few selectors.
 #include <cstdio>
+#include <string>
 
 #include "host/ImporterHost.h"
 #include "platform/ResultCodes.h"
-#include "vxm/Commands.h"
+#include "vxm/CommandOptions.h"
 
 namespace vxm {
+namespace {
 
-int RunProbe(const Invocation& in) {
+int RunProbe(const Globals& globals) {
   host::HostSuites suites;
-  host::ImporterHost host(in.modulePath, suites);
+  host::ImporterHost host(globals.Module(), suites);
   std::printf("module: %s\n", host.ModulePath().c_str());
   for (const auto& r : host.Resources()) {
     std::printf("resource %-4s %5u (language %u, code page %u):", r.type.c_str(), r.id, r.language, r.codePage);
@@ -21,6 +23,13 @@ int RunProbe(const Invocation& in) {
     std::printf("selector %2d -> %d (%s)\n", selector, code, ImporterVexel::result::Describe(code));
   }
   return 0;
+}
+
+}  // namespace
+
+void AddProbeCommand(CLI::App& vxm, Globals& globals) {
+  AddCommand(vxm, "probe", "the module's resources and its answers to a few selectors",
+             [&globals] { return RunProbe(globals); });
 }
 
 }  // namespace vxm

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vxm/Commands.h"
+#include "vxm/CommandOptions.h"
 #include "vxm/Errors.h"
 #include "vxm/Files.h"
 #include "vxm/FramePipeline.h"
@@ -24,9 +24,37 @@
 namespace vxm {
 namespace {
 
+struct RenderOptions {
+  std::string movie;
+  std::optional<FrameList> frames;
+  struct Time {
+    std::string text;  // as typed, for messages
+    Seconds seconds;
+  };
+  std::optional<Time> time;
+  SizeOptions size;
+  std::optional<Fit> fit;  // with --size: contain when not given
+  std::string out;         // empty: a folder named after the movie
+  std::string format;      // with --out -: "raw" (default) or "png"
+  int jobs = 0;            // worker processes; 0: the processors, at most 8
+  std::optional<std::int64_t> startNumber;
+  std::optional<Colour> background;
+  std::optional<ChannelOrder> pixFmt;  // with --out -
+  std::optional<int> pngCompression;
+  bool into = false;
+  std::optional<std::vector<float>> transform;
+  std::optional<std::vector<std::int32_t>> rect;
+};
+
+ChannelOrder ParseChannelOrder(const std::string& text) {
+  if (text == "bgra") return ChannelOrder::kBgra;
+  if (text == "rgba") return ChannelOrder::kRgba;
+  throw std::invalid_argument("--pix-fmt wants bgra or rgba, not '" + text + "'");
+}
+
 // Options that make sense only for some outputs, refused for the others.
 void CheckOutputOptions(const RenderOptions& r, const OutputTarget& target) {
-  if (!r.pixFmt.empty() && target.kind != OutputTarget::Kind::kRaw) {
+  if (r.pixFmt && target.kind != OutputTarget::Kind::kRaw) {
     throw UsageError("--pix-fmt applies only to raw frames on standard output (--out -)");
   }
   if (!r.format.empty() && !target.ToStandardOutput()) {
@@ -38,36 +66,34 @@ void CheckOutputOptions(const RenderOptions& r, const OutputTarget& target) {
   if (r.startNumber && target.kind != OutputTarget::Kind::kFolder && target.kind != OutputTarget::Kind::kPattern) {
     throw UsageError("--start-number applies only to a folder or a file-name pattern");
   }
-  if (!r.transform.empty() || !r.rect.empty()) {
-    if (!r.size.size.empty() || r.size.width > 0 || r.size.height > 0) {
-      throw UsageError("--size, --width and --height do not apply with --transform or --rect: the rectangle is the size");
-    }
+  if ((r.transform || r.rect) && r.size.Given()) {
+    throw UsageError("--size, --width and --height do not apply with --transform or --rect: the rectangle is the size");
   }
-  if (!r.fit.empty() && r.size.size.empty() && (r.size.width == 0 || r.size.height == 0)) {
+  if (r.fit && !r.size.exact && (r.size.width == 0 || r.size.height == 0)) {
     throw UsageError("--fit applies only to --size (or --width with --height): one side alone keeps the aspect ratio");
   }
 }
 
 std::vector<std::int32_t> FramesToRender(const RenderOptions& r, const Session& s, bool quiet) {
   const std::int32_t last = s.FrameCount() - 1;
-  if (!r.time.empty()) {
-    const std::int64_t ticks = ParseSeconds(r.time, s.suites.TicksPerSecond());
+  if (r.time) {
+    const std::int64_t ticks = Ticks(r.time->seconds, s.suites.TicksPerSecond());
     std::int32_t frame = s.Clip().FrameAtTime(ticks, s.suites.TicksPerSecond());
     if (frame > last) {
       if (!quiet) {
-        std::fprintf(stderr, "vxm: --time %s is past the movie's end: rendering its last frame, %d\n", r.time.c_str(),
-                     last);
+        std::fprintf(stderr, "vxm: --time %s is past the movie's end: rendering its last frame, %d\n",
+                     r.time->text.c_str(), last);
       }
       frame = last;
     }
     return {frame < 0 ? 0 : frame};
   }
-  if (r.frames.empty()) {
+  if (!r.frames) {
     std::vector<std::int32_t> all;
     for (std::int32_t f = 0; f <= last; ++f) all.push_back(f);
     return all;
   }
-  return ParseFrameList(r.frames, s.FrameCount());
+  return ExpandFrames(*r.frames, s.FrameCount());
 }
 
 // A word for a shell as it is, or in single quotes.
@@ -81,19 +107,24 @@ std::string Quoted(const std::string& word) {
 }
 
 // The refusal of an output name vxm does not write, with the command that
-// makes it through ffmpeg.
-[[noreturn]] void RefuseOutputName(const Invocation& in, const OutputTarget& target, const host::ClipInfo& clip,
+// makes it through ffmpeg: this command line with --out - in place of the name.
+[[noreturn]] void RefuseOutputName(const Globals& globals, const OutputTarget& target, const host::ClipInfo& clip,
                                    Size size) {
-  const RenderOptions& r = in.render;
-  std::string command = "vxm render " + Quoted(in.movie);
-  if (!r.frames.empty()) command += " --frames " + Quoted(r.frames);
-  if (!r.time.empty()) command += " --time " + Quoted(r.time);
-  if (size.width != clip.width || size.height != clip.height) {
-    command += " --size " + std::to_string(size.width) + "x" + std::to_string(size.height);
-    if (!r.fit.empty()) command += " --fit " + r.fit;
+  std::string command;
+  bool quiet = false;
+  const auto& args = globals.arguments;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a == "-o" || a == "--out") {
+      ++k;
+      continue;
+    }
+    if (a.rfind("--out=", 0) == 0 || (a.rfind("-o", 0) == 0 && a.size() > 2 && a[2] != '-')) continue;
+    quiet = quiet || a == "-q" || a == "--quiet";
+    command += (command.empty() ? "" : " ") + Quoted(a);
   }
-  if (!r.background.empty()) command += " --background " + Quoted(r.background);
-  command += " --out - -q | ffmpeg -f rawvideo -pix_fmt bgra -s " + std::to_string(size.width) + "x" +
+  command += quiet ? " --out -" : " --out - -q";
+  command += " | ffmpeg -f rawvideo -pix_fmt bgra -s " + std::to_string(size.width) + "x" +
              std::to_string(size.height) + " -r " + RateForFfmpeg(clip) + " -i - " + Quoted(target.path);
   const std::string what = target.extension.empty() ? "a pattern without .png" : target.extension + " files";
   throw UsageError("--out " + target.path + ": vxm writes PNG files (a folder, NAME.png or a pattern such as " +
@@ -122,39 +153,32 @@ void WarnOfOtherFrames(const OutputTarget& target, const std::vector<FrameSlot>&
   }
 }
 
-}  // namespace
-
-int RunRender(const Invocation& in) {
-  const RenderOptions& r = in.render;
+int RunRender(const Globals& globals, const RenderOptions& r) {
   const std::optional<WorkerRole> worker = WorkerRoleFromEnvironment();
-  const bool quiet = r.quiet || worker.has_value();
+  const bool quiet = globals.quiet || worker.has_value();
   SinkSettings settings;
-  settings.target = ParseOutputTarget(r.out.empty() ? DefaultOutputFolder(in.movie) + "/" : r.out);
+  settings.target = ParseOutputTarget(r.out.empty() ? DefaultOutputFolder(r.movie) + "/" : r.out);
   if (settings.target.kind == OutputTarget::Kind::kRaw && r.format == "png") {
     settings.target.kind = OutputTarget::Kind::kPngStream;
   }
   CheckOutputOptions(r, settings.target);
-  if (!r.background.empty()) settings.background = ParseColour(r.background);
-  settings.rawOrder = r.pixFmt == "rgba" ? ChannelOrder::kRgba : ChannelOrder::kBgra;
+  settings.background = r.background;
+  settings.rawOrder = r.pixFmt.value_or(ChannelOrder::kBgra);
   settings.pngCompression = r.pngCompression.value_or(kDefaultPngCompression);
   settings.run = worker ? worker->run : long(getpid());
-  const Fit fit = r.fit.empty() ? Fit::kContain : ParseFit(r.fit);
-  const Size exact = r.size.size.empty() ? Size{} : ParseSize(r.size.size);
+  const Fit fit = r.fit.value_or(Fit::kContain);
   float transform[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  if (!r.transform.empty()) {
-    const auto m = ParseFloats(r.transform, 9, "--transform");
-    for (std::size_t k = 0; k < 9; ++k) transform[k / 3][k % 3] = m[k];
+  if (r.transform) {
+    for (std::size_t k = 0; k < 9; ++k) transform[k / 3][k % 3] = (*r.transform)[k];
   }
-  std::vector<std::int32_t> rect;
-  if (!r.rect.empty()) rect = ParseIntegers(r.rect, 4, "--rect");
 
   // Each frame is asked for once, so the host's cache need hold little.
   std::optional<Session> session;
-  session.emplace(in.modulePath, in.movie, Session::kSequentialCache);
+  session.emplace(globals.Module(), r.movie, Session::kSequentialCache);
   std::vector<std::int32_t> frames = FramesToRender(r, *session, quiet);
   const host::ClipInfo clip = session->Clip();
-  const Size size = OutputSize(Size{clip.width, clip.height}, exact, r.size.width, r.size.height);
-  if (settings.target.kind == OutputTarget::Kind::kUnsupported) RefuseOutputName(in, settings.target, clip, size);
+  const Size size = r.size.For(Size{clip.width, clip.height});
+  if (settings.target.kind == OutputTarget::Kind::kUnsupported) RefuseOutputName(globals, settings.target, clip, size);
   CheckPixelBudget(size.width, size.height, "the frame");
   if (settings.target.NumberedFiles() && !r.startNumber) {
     // A frame asked for twice names one file: drawn and written once.
@@ -168,9 +192,9 @@ int RunRender(const Invocation& in) {
   }
   settings.clip = clip;
   std::unique_ptr<FrameSink> sink = MakeSink(settings);
-  const bool transformed = !r.transform.empty() || !r.rect.empty();
+  const bool transformed = r.transform || r.rect;
   std::int32_t into[4] = {0, 0, clip.width, clip.height};
-  if (!rect.empty()) std::copy(rect.begin(), rect.end(), into);
+  if (r.rect) std::copy(r.rect->begin(), r.rect->end(), into);
 
   std::vector<FrameSlot> slots(frames.size());
   for (std::size_t k = 0; k < frames.size(); ++k) {
@@ -197,7 +221,7 @@ int RunRender(const Invocation& in) {
     return kExitDone;
   }
 
-  Progress progress(int(slots.size()), r.quiet);
+  Progress progress(int(slots.size()), globals.quiet);
   std::optional<Outcome> failure;
   auto commit = [&](Outcome&& o) {
     if (o.kind == Outcome::Kind::kEncoded) {
@@ -216,7 +240,7 @@ int RunRender(const Invocation& in) {
     return false;
   };
   if (jobs > 1) {
-    RunWorkers(in.arguments, jobs, settings.run, slots, *sink, commit);
+    RunWorkers(globals.arguments, jobs, settings.run, slots, *sink, commit);
   } else {
     DrawAndEncode(slots, draw, *sink, commit);
   }
@@ -224,8 +248,60 @@ int RunRender(const Invocation& in) {
   if (failure) Rethrow(*failure);
   const std::string summary = sink->Finish(frames.size());
   // Standard output may be the frames' pipe; the summary never goes there.
-  if (!r.quiet) std::fprintf(settings.target.ToStandardOutput() ? stderr : stdout, "%s\n", summary.c_str());
+  if (!globals.quiet) std::fprintf(settings.target.ToStandardOutput() ? stderr : stdout, "%s\n", summary.c_str());
   return kExitDone;
+}
+
+}  // namespace
+
+void AddRenderCommand(CLI::App& vxm, Globals& globals) {
+  auto options = std::make_shared<RenderOptions>();
+  RenderOptions& r = *options;
+  CLI::App* render = AddCommand(vxm, "render", "frames to PNG files, raw pixels on a pipe, or an animated WebP",
+                                [&globals, options] { return RunRender(globals, *options); });
+  AddMovie(*render, r.movie);
+  auto* frames = AddParsed(*render, "-f,--frames", r.frames, ParseFrames,
+                           "frames to render, such as 0-9,20,30- (default: all)")
+                     ->type_name("LIST");
+  AddParsed(*render, "--time", r.time,
+            [](const std::string& text) { return RenderOptions::Time{text, ParseTime(text)}; },
+            "the one frame shown at this time in seconds (past the end: the last)")
+      ->type_name("SECONDS")
+      ->excludes(frames);
+  AddSize(*render, r.size, "output size");
+  AddParsed(*render, "--fit", r.fit, ParseFit,
+            "how --size of another aspect ratio is filled: contain (default, as melt does: the whole frame "
+            "undistorted, transparent bars), cover (filled, the overflow cut) or stretch")
+      ->type_name("MODE");
+  render->add_option("-o,--out", r.out,
+                     "by its name: a folder (a name ending in /, an existing folder or a name without an extension; "
+                     "frame_00012.png inside), a pattern such as out/f_%04d.png, one .png file for one frame, x.webp "
+                     "for an animated WebP, or - for frames on standard output (default: a folder named after the "
+                     "movie)");
+  render->add_option("--format", r.format, "with --out -: raw (default) frames or png files one after another")
+      ->check(CLI::IsMember({"raw", "png"}));
+  render->add_option("-j,--jobs", r.jobs, "worker processes, each drawing its share of the frames (default: the "
+                                          "processors, at most 8); the output is the same for any number")
+      ->check(CLI::Range(1, 64));
+  render->add_option("--start-number", r.startNumber, "number the files from this, in order (default: frame numbers)")
+      ->check(CLI::Range(std::int64_t(0), std::int64_t(1) << 40));
+  AddBackground(*render, r.background,
+                "composite over this colour (#rrggbb, #rrggbbaa or a name; default: transparent)");
+  AddParsed(*render, "--pix-fmt", r.pixFmt, ParseChannelOrder, "with --out -: bgra (default) or rgba, straight alpha")
+      ->type_name("ORDER");
+  render->add_option("--png-compression", r.pngCompression, "zlib level of PNG files, 0 to 9 (default: 1, fast)")
+      ->check(CLI::Range(0, 9));
+  auto* into = render->add_flag("--into", r.into, "render by position into a host buffer instead of the frame cache");
+  AddParsed(*render, "--transform", r.transform,
+            [](const std::string& text) { return ParseFloats(text, 9, "--transform"); },
+            "with --into: a 3x3 transform a,b,c,d,e,f,g,h,i, rows first")
+      ->type_name("MATRIX")
+      ->needs(into);
+  AddParsed(*render, "--rect", r.rect, [](const std::string& text) { return ParseIntegers(text, 4, "--rect"); },
+            "with --into: the destination rectangle L,T,R,B")
+      ->type_name("RECT")
+      ->needs(into);
+  AddQuiet(*render, globals);
 }
 
 }  // namespace vxm

@@ -21,7 +21,8 @@ class Session {
   static constexpr std::size_t kDefaultCache = std::size_t(512) << 20;
   static constexpr std::size_t kSequentialCache = std::size_t(32) << 20;
 
-  // Opens and describes `movie`; a refusal names the engine's own reason.
+  // Initialises the module, opens and describes `movie`; throws
+  // host::MovieRefused, with the engine's own reason, when any step fails.
   Session(const std::string& modulePath, const std::string& movie, std::size_t cacheBudget = kDefaultCache);
   ~Session();
   Session(const Session&) = delete;
@@ -37,12 +38,8 @@ class Session {
   host::HostFile file;
 
  private:
-  void ExpectMovie(std::int32_t code, const std::string& what) const;
-  std::string movie;
+  // `host` once it is initialised, so that the file is made after that.
+  static host::ImporterHost& Initialised(host::ImporterHost& host);
 };
-
-// The loader's first error about `movie`, as "line:column: where: message",
-// or empty when it has none.
-std::string FirstMovieError(const std::string& movie);
 
 }  // namespace vxm

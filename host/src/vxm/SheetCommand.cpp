@@ -2,10 +2,12 @@
 // its number and time.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "vxm/Commands.h"
+#include "vxm/CommandOptions.h"
 #include "vxm/Errors.h"
 #include "vxm/FrameRenderer.h"
 #include "vxm/FrameSink.h"
@@ -16,6 +18,14 @@
 
 namespace vxm {
 namespace {
+
+struct SheetOptions {
+  std::string movie;
+  int count = 12, columns = 4;
+  SizeOptions size;  // of a cell
+  std::string out = "sheet.png";
+  std::optional<Colour> background;
+};
 
 constexpr int kGap = 6, kLabelScale = 2, kLabelGap = 4, kChecker = 8;
 
@@ -39,20 +49,15 @@ void Fill(std::vector<std::uint8_t>& sheet, std::int64_t sheetW, std::int64_t x0
   }
 }
 
-}  // namespace
-
-int RunSheet(const Invocation& in) {
-  const SheetOptions& o = in.sheet;
-  const Colour background = ParseColour(o.background.empty() ? "#282828" : o.background);
-  const Size exact = o.size.size.empty() ? Size{} : ParseSize(o.size.size);
-  Session s(in.modulePath, in.movie);
+int RunSheet(const Globals& globals, const SheetOptions& o) {
+  const Colour background = o.background.value_or(Colour{0x28, 0x28, 0x28, 255});
+  Session s(globals.Module(), o.movie);
   const auto& clip = s.Clip();
   const Size movie{clip.width, clip.height};
   const std::int32_t frames = s.FrameCount();
   const int count = std::min<int>(o.count, frames);
   // The cell's box: the size asked for, else 320 wide with the movie's aspect ratio.
-  const Size box = OutputSize(movie, exact, o.size.width > 0 || o.size.height > 0 || exact.width > 0 ? o.size.width : 320,
-                              o.size.height);
+  const Size box = o.size.Given() ? o.size.For(movie) : OutputSize(movie, Size{}, 320, 0);
   const Size cell = FitInside(movie, box);
   const int columns = std::min(o.columns, count), rows = (count + columns - 1) / columns;
   const int labelHeight = LabelHeight(kLabelScale) + kLabelGap;
@@ -68,7 +73,7 @@ int RunSheet(const Invocation& in) {
   const Colour ink = dark ? Colour{230, 230, 230, 255} : Colour{20, 20, 20, 255};
 
   FrameRenderer renderer(s);
-  Progress progress(count, o.quiet);
+  Progress progress(count, globals.quiet);
   for (int k = 0; k < count; ++k) {
     const std::int32_t frame = count > 1 ? std::int32_t((std::int64_t(k) * (frames - 1) + (count - 1) / 2) / (count - 1)) : 0;
     const FrameView view = renderer.Render(frame, cell);
@@ -103,9 +108,26 @@ int RunSheet(const Invocation& in) {
   const FrameView whole{sheet.data(), std::int32_t(sheetW), std::int32_t(sheetH), std::ptrdiff_t(sheetW) * 4};
   const auto straight = StraightPixels(whole, ChannelOrder::kRgba, std::nullopt);
   WritePngFile(o.out, straight.data(), whole.width, whole.height, 4, kDefaultPngCompression);
-  if (!o.quiet) std::printf("wrote %s: %s, %lld x %lld\n", o.out.c_str(), Count(std::size_t(count), "frame").c_str(),
+  if (!globals.quiet) std::printf("wrote %s: %s, %lld x %lld\n", o.out.c_str(), Count(std::size_t(count), "frame").c_str(),
                             static_cast<long long>(sheetW), static_cast<long long>(sheetH));
   return kExitDone;
+}
+
+}  // namespace
+
+void AddSheetCommand(CLI::App& vxm, Globals& globals) {
+  auto options = std::make_shared<SheetOptions>();
+  SheetOptions& o = *options;
+  CLI::App* sheet = AddCommand(vxm, "sheet", "one PNG contact sheet of evenly spaced frames, labelled",
+                               [&globals, options] { return RunSheet(globals, *options); });
+  AddMovie(*sheet, o.movie);
+  sheet->add_option("--count", o.count, "frames on the sheet (default: 12)")->check(CLI::Range(1, 10000));
+  sheet->add_option("--columns", o.columns, "cells in a row (default: 4)")->check(CLI::Range(1, 1000));
+  // Each frame is fitted into the cell keeping its aspect ratio.
+  AddSize(*sheet, o.size, "cell size (default: 320 wide, the height keeping the aspect ratio)");
+  sheet->add_option("-o,--out", o.out, "the PNG file (default: sheet.png)");
+  AddBackground(*sheet, o.background, "the sheet's colour (default: #282828)");
+  AddQuiet(*sheet, globals);
 }
 
 }  // namespace vxm

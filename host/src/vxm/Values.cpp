@@ -55,39 +55,51 @@ Size ParseSize(const std::string& text) {
   return size;
 }
 
-std::vector<std::int32_t> ParseFrameList(const std::string& text, std::int32_t frameCount) {
-  const std::int32_t last = std::max(frameCount, 1) - 1;
-  std::vector<std::int32_t> frames;
+FrameList ParseFrames(const std::string& text) {
+  FrameList list;
   for (const std::string& item : Split(text, ',')) {
     if (item.empty()) Refuse("--frames has an empty item in '" + text + "'");
     const std::size_t dash = item.find('-');
-    const std::int64_t first = Digits(item.substr(0, dash), "--frames", INT32_MAX);
-    std::int64_t end = first;
+    FrameRange range;
+    range.first = std::int32_t(Digits(item.substr(0, dash), "--frames", INT32_MAX));
+    range.last = range.first;
     if (dash != std::string::npos) {
       const std::string tail = item.substr(dash + 1);
-      end = tail.empty() ? last : Digits(tail, "--frames", INT32_MAX);
-      if (end < first) Refuse("--frames range " + item + " ends before it starts");
+      range.last = tail.empty() ? -1 : std::int32_t(Digits(tail, "--frames", INT32_MAX));
+      if (!tail.empty() && range.last < range.first) Refuse("--frames range " + item + " ends before it starts");
     }
-    if (first > last) {
+    list.push_back(range);
+  }
+  return list;
+}
+
+std::vector<std::int32_t> ExpandFrames(const FrameList& list, std::int32_t frameCount) {
+  const std::int32_t last = std::max(frameCount, 1) - 1;
+  std::vector<std::int32_t> frames;
+  for (const FrameRange& range : list) {
+    if (range.first > last) {
+      const std::string item = std::to_string(range.first) +
+                               (range.last == range.first ? ""
+                                : range.last < 0          ? "-"
+                                                          : "-" + std::to_string(range.last));
       Refuse("--frames " + item + ": the movie's last frame is " + std::to_string(last) + " (frames count from 0)");
     }
-    end = std::min<std::int64_t>(end, last);
-    if (frames.size() + std::size_t(end - first + 1) > 10000000) Refuse("--frames asks for too many frames");
-    for (std::int64_t f = first; f <= end; ++f) frames.push_back(std::int32_t(f));
+    const std::int64_t end = range.last < 0 ? last : std::min(range.last, last);
+    if (frames.size() + std::size_t(end - range.first + 1) > 10000000) Refuse("--frames asks for too many frames");
+    for (std::int64_t f = range.first; f <= end; ++f) frames.push_back(std::int32_t(f));
   }
   return frames;
 }
 
-std::int64_t ParseSeconds(const std::string& text, std::int64_t ticksPerSecond) {
+Seconds ParseTime(const std::string& text) {
   const std::string bad = "--time wants a time in seconds of 0 or more, such as 1.5, not '" + text + "'";
   // mantissa digits, a decimal point, and an optional exponent.
   std::size_t i = 0;
   if (i < text.size() && text[i] == '+') ++i;
   if (i < text.size() && text[i] == '-') Refuse("--time cannot be negative ('" + text + "')");
-  constexpr __int128 kMantissaLimit = 100000000000000000;  // 10^17
-  __int128 mantissa = 0;
-  std::int64_t scale = 0;  // the value is mantissa × 10^scale
-  bool digits = false, point = false, saturated = false;
+  constexpr std::int64_t kMantissaLimit = 100000000000000000;  // 10^17
+  Seconds time;
+  bool digits = false, point = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '.' && !point) {
@@ -95,12 +107,12 @@ std::int64_t ParseSeconds(const std::string& text, std::int64_t ticksPerSecond) 
     } else if (c >= '0' && c <= '9') {
       digits = true;
       // Eighteen significant digits are more than 64-bit ticks resolve, and
-      // keep mantissa × ticks per second (at most 2^63) inside 128 bits.
-      if (mantissa < kMantissaLimit) {
-        mantissa = mantissa * 10 + (c - '0');
-        if (point) --scale;
+      // keep mantissa x ticks per second (at most 2^63) inside 128 bits.
+      if (time.mantissa < kMantissaLimit) {
+        time.mantissa = time.mantissa * 10 + (c - '0');
+        if (point) --time.exponent;
       } else if (!point) {
-        ++scale;  // digits past what matters for 64-bit ticks
+        ++time.exponent;  // digits past what matters for 64-bit ticks
       }
     } else {
       break;
@@ -116,21 +128,23 @@ std::int64_t ParseSeconds(const std::string& text, std::int64_t ticksPerSecond) 
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
       exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'), 100000);
     }
-    scale += negative ? -exponent : exponent;
+    time.exponent += negative ? -exponent : exponent;
   }
   if (i != text.size()) Refuse(bad);
-  // ticks = mantissa × ticksPerSecond × 10^scale, truncated toward zero.
-  __int128 ticks = mantissa * ticksPerSecond;
+  return time;
+}
+
+std::int64_t Ticks(Seconds time, std::int64_t ticksPerSecond) {
+  // ticks = mantissa x ticksPerSecond x 10^exponent, truncated toward zero.
+  __int128 ticks = __int128(time.mantissa) * ticksPerSecond;
   const __int128 limit = std::numeric_limits<std::int64_t>::max();
+  std::int64_t scale = time.exponent;
   for (; scale > 0 && ticks != 0; --scale) {
     ticks *= 10;
-    if (ticks > limit) {
-      saturated = true;
-      break;
-    }
+    if (ticks > limit) return std::numeric_limits<std::int64_t>::max();
   }
   for (; scale < 0 && ticks != 0; ++scale) ticks /= 10;
-  if (saturated || ticks > limit) return std::numeric_limits<std::int64_t>::max();
+  if (ticks > limit) return std::numeric_limits<std::int64_t>::max();
   return std::int64_t(ticks);
 }
 

@@ -15,16 +15,33 @@ struct Size {
 // "WxH" with whole numbers from 1 to 65535.
 Size ParseSize(const std::string& text);
 
-// "0-9,20,30-": single frames, closed ranges and a range open to the end,
-// expanded in the order given against a movie of `frameCount` frames (at
-// least one). A range's end past the last frame is cut there; a frame or a
-// range start past it is refused.
-std::vector<std::int32_t> ParseFrameList(const std::string& text, std::int32_t frameCount);
+// "0-9,20,30-": single frames, closed ranges and a range open to the end, in
+// the order given. Parsing checks the form; expanding against a movie of
+// `frameCount` frames (at least one) cuts a range's end past the last frame
+// there and refuses a frame or a range start past it.
+struct FrameRange {
+  std::int32_t first = 0;
+  std::int32_t last = -1;  // -1: to the movie's end
+};
+using FrameList = std::vector<FrameRange>;
+FrameList ParseFrames(const std::string& text);
+std::vector<std::int32_t> ExpandFrames(const FrameList& list, std::int32_t frameCount);
+inline std::vector<std::int32_t> ParseFrameList(const std::string& text, std::int32_t frameCount) {
+  return ExpandFrames(ParseFrames(text), frameCount);
+}
 
-// A time in seconds as a decimal number ("1.5", "2", "1e3"), converted to
-// host ticks in exact integer arithmetic. Negative, infinite and NaN times
-// are refused; a time beyond what 64 bits of ticks hold saturates.
-std::int64_t ParseSeconds(const std::string& text, std::int64_t ticksPerSecond);
+// A time in seconds as a decimal number ("1.5", "2", "1e3"): exactly
+// mantissa x 10^exponent, converted to host ticks in integer arithmetic.
+// Negative, infinite and NaN times are refused; a time beyond what 64 bits
+// of ticks hold saturates.
+struct Seconds {
+  std::int64_t mantissa = 0, exponent = 0;
+};
+Seconds ParseTime(const std::string& text);
+std::int64_t Ticks(Seconds time, std::int64_t ticksPerSecond);
+inline std::int64_t ParseSeconds(const std::string& text, std::int64_t ticksPerSecond) {
+  return Ticks(ParseTime(text), ticksPerSecond);
+}
 
 // "#rrggbb", "#rrggbbaa" (the "#" may be left out) or one of a few names
 // (black, white, grey/gray, red, green, blue, transparent).

@@ -98,7 +98,8 @@ class LayerFindings {
     for (const Seen& s : seen) {
       warnings.Add(layer, s.what + (s.count == 1 ? " (at " + s.first + ")"
                                                  : " (" + std::to_string(s.count) + " places, the first at " +
-                                                       s.first + ")"));
+                                                       s.first + ")"),
+                   s.first);
     }
   }
 

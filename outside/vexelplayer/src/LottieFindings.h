@@ -17,9 +17,10 @@ class LottieFindings {
   LottieFindings(std::vector<LoadWarning>& list, LoadWarning::Kind kind, const char* more)
       : list(list), kind(kind), more(more) {}
 
-  void Add(std::string where, std::string message) {
+  // `pointer`: the value's place where `where` is not that place.
+  void Add(std::string where, std::string message, std::string pointer = "") {
     if (++count > kMaxWarnings) return;
-    list.push_back({std::move(where), std::move(message), kind});
+    list.push_back({std::move(where), std::move(message), kind, std::move(pointer)});
   }
 
   // Counts `n` findings that were dropped before they came here.

@@ -245,8 +245,8 @@ bool LoadIfLottie(const std::string& text, Movie& movie, LoadResult& result, con
     result = {};
     result.error = refusal.error;
     result.where = refusal.where;
-    result.reason = "Lottie: " + refusal.message + (refusal.where.empty() ? "" : " (at " + refusal.where + ")");
-    result.message = result.reason;
+    result.reason = "Lottie: " + refusal.message;
+    result.message = result.reason + (refusal.where.empty() ? "" : " (at " + refusal.where + ")");
   } catch (const std::bad_alloc&) {
     result = {};
     result.error = LoadError::kOutOfRange;

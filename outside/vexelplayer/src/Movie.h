@@ -104,6 +104,7 @@ struct LoadWarning {
   std::string where;  // e.g. "shape 3" or a JSON pointer, or empty for the movie itself
   std::string message;
   enum class Kind { kWarning, kNote } kind = Kind::kWarning;
+  std::string pointer{};  // the JSON pointer of the value at issue, where `where` is no pointer
 };
 
 struct LoadResult {
@@ -112,6 +113,7 @@ struct LoadResult {
   std::string where;    // the part of the movie at fault, e.g. "shape 3, keyframe 2"
   std::string reason;   // what is wrong there
   std::int64_t line = 0, column = 0;  // the place in the text of a JSON error, else 0
+  std::string pointer;                // the JSON pointer of the value at fault, where `where` is no pointer
   std::vector<LoadWarning> warnings;
 };
 

@@ -1,10 +1,13 @@
 #pragma once
-// Test and diagnostic controls of the VexelPlayerWrapper stand-in. Module code
-// never includes this header.
+// Test controls of the VexelPlayerWrapper stand-in: the call journal, forced
+// failures and counters. Only tests include this header; module code and the
+// host side never do.
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "diagnostics/EngineDiagnostics.h"
 
 #if defined(_WIN32)
 #if defined(VPW_BUILDING)
@@ -65,31 +68,11 @@ VPC_API long LivePlayers();
 // (the default). Tests of rlottie's own defences behind it switch it off.
 VPC_API void EnforceLottieBudget(bool enforced);
 
-// One finding of the movie checker: an error refuses the movie, a warning
-// names what the engine ignores or does not draw, a note what it changed in
-// the document so that it plays as exported.
-struct Diagnostic {
-  enum class Severity { kError, kWarning, kNote } severity = Severity::kError;
-  std::int32_t code = 0;    // the load error code (10 to 14) for errors, 0 for warnings and notes
-  std::int64_t line = 0;    // 1-based place in the file's text, 0 where there is none
-  std::int64_t column = 0;
-  std::string where;        // the part of the movie, e.g. "shape 3", or empty
-  std::string message;      // what is wrong, one line
-};
-
-// The loader's diagnosis of the movie file at `utf8Path`, without a player
-// and from any thread: the error that refuses it, if any, warnings for what
-// the loader ignores and notes for what it changed. An empty list means the
-// movie loads as written.
-VPC_API std::vector<Diagnostic> CheckMovie(const std::string& utf8Path);
-
-// What the engine reads a movie file as, for people: its dialect ("VXM" or
-// "Lottie"; empty when the file does not load) and its name (a Lottie
-// composition's "nm"; empty where there is none).
-struct MovieIdentity {
-  std::string dialect;
-  std::string name;
-};
-VPC_API MovieIdentity IdentifyMovie(const std::string& utf8Path);
+// The engine's diagnostics, which the host side uses too, under the names
+// the tests have always used.
+using diagnostics::CheckMovie;
+using diagnostics::Diagnostic;
+using diagnostics::IdentifyMovie;
+using diagnostics::MovieIdentity;
 
 }  // namespace vexel::control

@@ -1,0 +1,60 @@
+// The stand-in host library on its own: its time arithmetic and the frame
+// buffers it makes.
+#include <gtest/gtest.h>
+
+#include "host/HostSuites.h"
+#include "host/ImporterHost.h"
+
+namespace {
+
+// A clip whose time base is not set (a file not described yet) or not usable:
+// every time and frame is 0, never a division by zero.
+TEST(ClipInfo, AnUnsetOrUnusableTimeBaseGivesZero) {
+  struct Case {
+    std::int32_t unitsPerSecond, unitsPerFrame;
+    std::int64_t ticksPerSecond;
+  } cases[] = {
+      {0, 0, 0},      {0, 100, 254016000000}, {2400, 0, 254016000000}, {2400, 100, 0},
+      {-2400, 100, 1000}, {2400, -100, 1000},     {2400, 100, -1000},
+  };
+  for (const Case& c : cases) {
+    host::ClipInfo clip;
+    clip.unitsPerSecond = c.unitsPerSecond;
+    clip.unitsPerFrame = c.unitsPerFrame;
+    EXPECT_EQ(clip.TimeOfFrame(7, c.ticksPerSecond), 0) << c.unitsPerSecond << " " << c.unitsPerFrame << " " << c.ticksPerSecond;
+    EXPECT_EQ(clip.FrameAtTime(123456, c.ticksPerSecond), 0)
+        << c.unitsPerSecond << " " << c.unitsPerFrame << " " << c.ticksPerSecond;
+  }
+  // A usable one, for contrast: frame 7 at 24 a second starts at 7/24 s.
+  host::ClipInfo clip;
+  clip.unitsPerSecond = 2400;
+  clip.unitsPerFrame = 100;
+  EXPECT_EQ(clip.TimeOfFrame(7, 24000), 7000);
+  EXPECT_EQ(clip.FrameAtTime(7000, 24000), 7);
+}
+
+// The host makes frame buffers of 1 to 32768 pixels a side, of the size asked.
+TEST(HostSuites, FrameBuffersAreMadeUpTo32768PixelsASide) {
+  host::HostSuites suites;
+  struct Case {
+    std::int32_t width, height;
+    bool made;
+  } cases[] = {
+      {32768, 1, true}, {1, 32768, true}, {1, 1, true},      {32769, 1, false},
+      {1, 32769, false}, {0, 1, false},   {1, 0, false},     {-1, 1, false},
+  };
+  for (const Case& c : cases) {
+    TPixHandle tpix = nullptr;
+    const std::int32_t code = host::HostSuites::CreateTPix(&tpix, 2, 0x61726762, c.width, c.height, false, 0, 1, 1);
+    EXPECT_EQ(code == 0, c.made) << c.width << " x " << c.height;
+    EXPECT_EQ(tpix != nullptr, c.made) << c.width << " x " << c.height;
+    if (!tpix) continue;
+    EXPECT_EQ(host::HostSuites::Of(tpix)->width, c.width);
+    EXPECT_EQ(host::HostSuites::Of(tpix)->height, c.height);
+    EXPECT_GE(host::HostSuites::Of(tpix)->rowBytes, c.width * 4);
+    suites.Release(tpix);
+  }
+  EXPECT_EQ(suites.LiveBuffers(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// What vxm render and vxm sheet hand over: frames at sizes up to the movie's
+// drawn as the movie's own, the line a render ends with, saying what it
+// wrote where, a sheet's rows, and a standard error kept clean.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RunVxm.h"
+
+namespace {
+
+using vxmtest::RunVxm;
+
+const std::string kOrbit = std::string(VXM_SAMPLES) + "/orbit.vxm";
+
+TEST(VxmSummary, NamesTheFolderThePatternOrTheOneFile) {
+  struct Case {
+    const char* frames;
+    const char* out;  // below the test's folder
+    const char* says;
+  } cases[] = {
+      {"0-2", "", "wrote 3 frames to %OUT%"},
+      {"0-2", "/f_%03d.png", "wrote 3 frames to %OUT%/f_%03d.png (pattern)"},
+      {"7", "/one.png", "wrote %OUT%/one.png"},
+      // One frame is one file, by its name, whatever named the folder or pattern.
+      {"4", "", "wrote %OUT%/frame_00004.png"},
+      {"4", "/f_%03d.png", "wrote %OUT%/f_004.png"},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = vxmtest::FreshFolder("summary");
+    auto expand = [&](std::string text) {
+      const auto at = text.find("%OUT%");
+      if (at != std::string::npos) text.replace(at, 5, folder);
+      return text;
+    };
+    const auto run = RunVxm({"render", kOrbit, "--size", "32x24", "--frames", c.frames, "--out", folder + c.out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expand(c.says) + "\n") << c.frames << " " << c.out;
+  }
+}
+
+// Up to the movie's size on both sides (the movie's own size included), a
+// frame comes by time through the host's frame cache and is the frame the
+// host buffer gets, byte for byte; only larger sizes go through a scaling
+// transform, whose fixed-point camera is close to but not exactly 1 at the
+// movie's size.
+TEST(VxmRender, FramesUpToTheMoviesSizeAreTheMoviesOwn) {
+  for (const char* size : {"320x240", "320x120", "160x240", "100x50"}) {
+    const auto cached = RunVxm({"render", kOrbit, "--frames", "0-9", "--size", size, "--out", "-", "-q"});
+    const auto into = RunVxm({"render", kOrbit, "--frames", "0-9", "--size", size, "--into", "--out", "-", "-q"});
+    ASSERT_EQ(cached.status, 0) << cached.err;
+    ASSERT_EQ(into.status, 0) << into.err;
+    EXPECT_FALSE(cached.out.empty());
+    EXPECT_TRUE(cached.out == into.out) << size;
+  }
+}
+
+// Rows enough for every cell, and as many columns as cells when there are
+// fewer cells than columns: cells of 100 x 100 with 14 pixels of label
+// under each, 6 pixels apart and around; the last cell carries its label.
+TEST(VxmSheet, RowsAndColumnsHoldEveryCell) {
+  struct Case {
+    const char* count;
+    const char* columns;
+    int across, down;
+  } cases[] = {{"5", "2", 2, 3}, {"3", "4", 3, 1}, {"7", "3", 3, 3}, {"1", "1", 1, 1}};
+  for (const Case& c : cases) {
+    const std::string out = vxmtest::FreshFolder("sheet-rows");
+    const auto run = RunVxm({"sheet", kOrbit, "--count", c.count, "--columns", c.columns, "--size", "100x100",
+                             "--background", "#0000ff", "--out", out + "/sheet.png", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto p = vxmtest::ReadPng(out + "/sheet.png");
+    EXPECT_EQ(p.width, c.across * 100 + (c.across + 1) * 6) << c.count << " in " << c.columns;
+    ASSERT_EQ(p.height, c.down * 114 + (c.down + 1) * 6) << c.count << " in " << c.columns;
+    const int last = std::stoi(c.count) - 1, x0 = 6 + last % c.across * 106, y0 = 6 + last / c.across * 120 + 100;
+    int ink = 0;
+    for (int y = y0; y < y0 + 14; ++y) {
+      for (int x = x0; x < x0 + 100; ++x) ink += p.At(x, y)[0] > 200;
+    }
+    EXPECT_GT(ink, 20) << c.count << " in " << c.columns;
+  }
+}
+
+// Standard error is not a terminal here: no progress bar goes there, and
+// what vxm wrote is said on standard output.
+TEST(VxmProgress, StaysOffAStandardErrorThatIsNoTerminal) {
+  const std::string out = vxmtest::FreshFolder("no-progress");
+  const std::vector<std::vector<std::string>> runs = {
+      {"render", kOrbit, "--size", "32x24", "--frames", "0-3", "--out", out},
+      {"sheet", kOrbit, "--count", "3", "--out", out + "/sheet.png"},
+  };
+  for (const auto& args : runs) {
+    const auto run = RunVxm(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << args[0];
+    EXPECT_EQ(run.out.rfind("wrote ", 0), 0u) << args[0] << ": " << run.out;
+  }
+}
+
+}  // namespace
