@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the vxm command (and the module and the
 # libraries it loads, nothing else) and renders a sample movie through the
-# module to PNG frames in FOLDER and a contact sheet beside it, FOLDER.sheet.png.
-# MOVIE and FOLDER are taken relative to the folder the script is run from;
-# VXM_JOBS sets the build's jobs (default: one a core).
+# module to PNG frames (FOLDER/frames/) and a contact sheet beside them
+# (FOLDER/sheet.png). MOVIE and FOLDER are taken relative to the folder the
+# script is run from; VXM_JOBS sets the build's jobs (default: one a core).
 set -euo pipefail
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,5 +22,5 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "${VXM_JOBS:-$(nproc)}" --target vxm
 vxm=${root}/build/default/bin/vxm
 "${vxm}" info "${movie}"
-"${vxm}" render "${movie}" --out "${out}/"
-"${vxm}" sheet "${movie}" --out "${out}.sheet.png"
+"${vxm}" render "${movie}" --out "${out}/frames/"
+"${vxm}" sheet "${movie}" --out "${out}/sheet.png"

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 #include <webp/demux.h>
 
@@ -32,31 +34,67 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-Run RunVxm(const std::vector<std::string>& args) {
-  static int counter = 0;
-  const std::string base = ProcessFolder() + "/streams_" + std::to_string(++counter);
-  const std::string outPath = base + ".out", errPath = base + ".err";
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, const RunSettings& settings, const std::string& outPath,
+            const std::string& errPath) {
   std::vector<char*> argv;
   std::string program = VXM_PROGRAM;
   argv.push_back(program.data());
   std::vector<std::string> copies(args);
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables(settings.environment);
   const pid_t child = fork();
   if (child == 0) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
     dup2(err, 2);
+    for (std::string& v : variables) putenv(v.data());
+    if (settings.fileSizeLimit >= 0) {
+      // A write past the limit fails with EFBIG rather than ending the process.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{rlim_t(settings.fileSizeLimit), rlim_t(settings.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return child;
+}
+
+std::string StreamPath(const char* which, int number) {
+  return ProcessFolder() + "/streams_" + std::to_string(number) + which;
+}
+
+}  // namespace
+
+Run RunVxm(const std::vector<std::string>& args) { return RunVxm(args, RunSettings{}); }
+
+Run RunVxm(const std::vector<std::string>& args, const RunSettings& settings) {
+  static int counter = 0;
+  ++counter;
+  const std::string outPath = settings.standardOutput.empty() ? StreamPath(".out", counter) : settings.standardOutput;
+  const std::string errPath = StreamPath(".err", counter);
+  const pid_t child = Spawn(args, settings, outPath, errPath);
   Run run;
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = Slurp(outPath);
+  if (settings.standardOutput.empty()) run.out = Slurp(outPath);
   run.err = Slurp(errPath);
   return run;
+}
+
+int StartVxm(const std::vector<std::string>& args) {
+  static int counter = 0;
+  ++counter;
+  return int(Spawn(args, RunSettings{}, StreamPath(".started.out", counter), StreamPath(".started.err", counter)));
+}
+
+int WaitVxm(int pid) {
+  int status = 0;
+  return waitpid(pid_t(pid), &status, 0) == pid_t(pid) ? status : -1;
 }
 
 PngImage ReadPng(const std::string& path) {
@@ -85,6 +123,7 @@ Animation ReadWebp(const std::string& path) {
   if (WebPAnimDecoderGetInfo(decoder, &info)) {
     animation.width = int(info.canvas_width);
     animation.height = int(info.canvas_height);
+    animation.background = info.bgcolor;
     animation.ok = true;
     while (WebPAnimDecoderHasMoreFrames(decoder)) {
       std::uint8_t* frame = nullptr;

@@ -15,6 +15,19 @@ struct Run {
 // vxm with `args` (no shell), from the current folder.
 Run RunVxm(const std::vector<std::string>& args);
 
+// How a run differs from a person's plain one.
+struct RunSettings {
+  std::vector<std::string> environment;  // "NAME=value" added
+  long fileSizeLimit = -1;                // bytes a file may grow to (RLIMIT_FSIZE), -1 unlimited
+  std::string standardOutput;             // a file for standard output instead of one of its own
+};
+Run RunVxm(const std::vector<std::string>& args, const RunSettings& settings);
+
+// vxm started and left running, its streams to files; WaitVxm answers its
+// wait status.
+int StartVxm(const std::vector<std::string>& args);
+int WaitVxm(int pid);
+
 // A PNG file's pixels, as the file stores them.
 struct PngImage {
   int width = 0, height = 0, channels = 0;  // channels 4: RGBA, 3: RGB
@@ -30,6 +43,7 @@ PngImage ReadPng(const std::string& path);
 struct Animation {
   int width = 0, height = 0, frames = 0;
   std::vector<int> timestamps;  // the end of each frame, in milliseconds
+  std::uint32_t background = 0;  // the canvas colour it declares, alpha in the low byte
   bool ok = false;
 };
 Animation ReadWebp(const std::string& path);

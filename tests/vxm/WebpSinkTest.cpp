@@ -36,6 +36,7 @@ TEST(WebpSink, AnEncoderWithoutMemoryToStartSaysSo) {
   settings.clip.unitsPerSecond = 2400;
   settings.clip.unitsPerFrame = 100;
   const auto sink = vxm::MakeWebpSink(settings);
+  auto encoded = sink->Encode(view, vxm::FrameSlot{});  // the frame's straight pixels, before the ceiling
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -44,10 +45,10 @@ TEST(WebpSink, AnEncoderWithoutMemoryToStartSaysSo) {
     const rlimit limit{ceiling, ceiling};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     try {
-      sink->Write(view, 0, 0);
+      sink->Commit(encoded, vxm::FrameSlot{});
       _exit(3);  // it started after all
     } catch (const vxm::Failed& e) {
-      _exit(std::string(e.what()) == "cannot start the WebP encoder" ? 0 : 4);
+      _exit(std::string(e.what()) == "cannot start the WebP encoder: out of memory" ? 0 : 4);
     } catch (...) {
       _exit(5);
     }
@@ -75,7 +76,11 @@ TEST(WebpSink, GivesBackTheEncodersMemory) {
   settings.target = vxm::ParseOutputTarget(testing::TempDir() + "webp_sink_memory.webp");
   settings.clip.unitsPerSecond = 2400;
   settings.clip.unitsPerFrame = 100;
-  auto cycle = [&] { vxm::MakeWebpSink(settings)->Write(view, 0, 0); };
+  auto cycle = [&] {
+    const auto sink = vxm::MakeWebpSink(settings);
+    auto encoded = sink->Encode(view, vxm::FrameSlot{});
+    sink->Commit(encoded, vxm::FrameSlot{});
+  };
   cycle();  // whatever the library keeps for good
   const std::size_t before = BytesInUse();
   for (int k = 0; k < 4; ++k) cycle();

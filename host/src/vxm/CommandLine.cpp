@@ -85,6 +85,7 @@ std::optional<std::string> HelpMistake(const CLI::App& vxm) {
 int RunCommandLine(int argc, const char* const* argv) {
   CLI::App vxm("vxm: looks at VXM movies through the importer module, as a host would.", "vxm");
   Globals globals;
+  globals.arguments.assign(argv, argv + argc);
   vxm.set_version_flag("--version", "vxm " VXM_VERSION);
   // vxm's own options stand before the command's name or after it.
   vxm.add_option("--module", globals.modulePath, "the importer module to load (default: the installed one beside vxm)");

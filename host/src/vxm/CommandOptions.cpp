@@ -39,7 +39,7 @@ void AddQuiet(CLI::App& command, Globals& globals, const std::string& help) {
 }
 
 void AddSize(CLI::App& command, SizeOptions& size, const std::string& what) {
-  auto* exact = AddParsed(command, "-s,--size", size.exact, ParseSize, what + " as WxH, exactly")->type_name("WxH");
+  auto* exact = AddParsed(command, "-s,--size", size.exact, ParseSize, what + " as WxH")->type_name("WxH");
   command.add_option("-w,--width", size.width, what + ": this width, the height keeping the aspect ratio")
       ->check(CLI::Range(1, 65535))
       ->excludes(exact);

@@ -3,6 +3,7 @@
 // options and the callback that runs it; a command ends badly by throwing
 // vxm::UsageError or vxm::Failed for the command line to report.
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -12,6 +13,7 @@ namespace vxm {
 
 // What vxm itself takes, before the command's name or after it.
 struct Globals {
+  std::vector<std::string> arguments;  // the command line as given, the program first
   std::string modulePath;  // empty: the installed module beside vxm
   bool quiet = false;      // nothing but errors on standard error and what the command is asked for
 

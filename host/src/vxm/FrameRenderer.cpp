@@ -1,5 +1,7 @@
 #include "vxm/FrameRenderer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "vxm/Errors.h"
@@ -14,6 +16,29 @@ FrameView FrameRenderer::Render(std::int32_t frame, Size size) {
                              {0, 0, 1}};
   const std::int32_t rect[4] = {0, 0, size.width, size.height};
   return Transformed(frame, scale, rect);
+}
+
+FrameView FrameRenderer::Fitted(std::int32_t frame, Size box, Fit fit, bool intoBuffer) {
+  const Size movie{session.Clip().width, session.Clip().height};
+  const Size content = fit == Fit::kStretch   ? box
+                       : fit == Fit::kContain ? FitInside(movie, box)
+                                              : Covering(movie, box);
+  if (content.width == box.width && content.height == box.height) {
+    return intoBuffer ? IntoBuffer(frame, box) : Render(frame, box);
+  }
+  CheckPixelBudget(content.width, content.height, "the frame, covering " + std::to_string(box.width) + "x" +
+                                                      std::to_string(box.height) + ",");
+  const FrameView drawn = intoBuffer ? IntoBuffer(frame, content) : Render(frame, content);
+  // Centred: a contained frame leaves bars, a covering one is cut at both sides.
+  const std::int32_t dx = (box.width - content.width) / 2, dy = (box.height - content.height) / 2;
+  const std::size_t rowBytes = std::size_t(box.width) * 4;
+  canvas.assign(rowBytes * std::size_t(box.height), 0);
+  const std::int32_t x0 = std::max(dx, 0), x1 = std::min(box.width, dx + content.width);
+  for (std::int32_t y = std::max(dy, 0); y < std::min(box.height, dy + content.height); ++y) {
+    std::memcpy(canvas.data() + std::size_t(y) * rowBytes + std::size_t(x0) * 4, drawn.Row(y - dy) + std::size_t(x0 - dx) * 4,
+                std::size_t(x1 - x0) * 4);
+  }
+  return FrameView{canvas.data(), box.width, box.height, std::ptrdiff_t(rowBytes)};
 }
 
 FrameView FrameRenderer::ByTime(std::int32_t frame, Size size) {
@@ -42,6 +67,7 @@ FrameView FrameRenderer::Transformed(std::int32_t frame, const float (&transform
   if (w <= 0 || h <= 0 || w > 65535 || h > 65535) {
     throw UsageError("--rect wants a width and height from 1 to 65535");
   }
+  CheckPixelBudget(w, h, "--rect");
   const std::int32_t unitsPerFrame = session.Clip().unitsPerFrame > 0 ? session.Clip().unitsPerFrame : 1;
   const std::ptrdiff_t rowBytes = std::ptrdiff_t(w) * 4;
   buffer.assign(std::size_t(rowBytes) * std::size_t(h), 0);

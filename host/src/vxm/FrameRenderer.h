@@ -22,6 +22,9 @@ class FrameRenderer {
   // cache; larger, through a scale transform, so that the engine draws at
   // the size asked for and edges stay sharp.
   FrameView Render(std::int32_t frame, Size size);
+  // `frame` filling `box` as `fit` asks, through Render or, with
+  // `intoBuffer`, IntoBuffer; bars a contained frame leaves are transparent.
+  FrameView Fitted(std::int32_t frame, Size box, Fit fit, bool intoBuffer);
   // Selector 47: by time, into a host frame buffer from the cache.
   FrameView ByTime(std::int32_t frame, Size size);
   // Selector 5, plain: by position into a host buffer of `size`.
@@ -34,7 +37,7 @@ class FrameRenderer {
 
   Session& session;
   TPixHandle tpix = nullptr;
-  std::vector<std::uint8_t> buffer;
+  std::vector<std::uint8_t> buffer, canvas;
 };
 
 }  // namespace vxm

@@ -1,18 +1,15 @@
 #include "vxm/OutputTarget.h"
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 namespace vxm {
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  if (text.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const char c = text[text.size() - tail.size() + i];
-    if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != tail[i]) return false;
-  }
-  return true;
+std::string Lower(std::string text) {
+  for (char& c : text) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  return text;
 }
 
 void ParsePattern(OutputTarget& target) {
@@ -51,15 +48,52 @@ void ParsePattern(OutputTarget& target) {
   if (!converted) throw std::invalid_argument(why + "holds no frame number such as %04d");
 }
 
+// Appends `text` of `length` bytes at `at`; false when it does not fit.
+bool Put(char* out, std::size_t capacity, std::size_t& at, const char* text, std::size_t length) {
+  if (at + length + 1 > capacity) return false;
+  std::memcpy(out + at, text, length);
+  at += length;
+  out[at] = '\0';
+  return true;
+}
+
 }  // namespace
 
-std::string OutputTarget::FileFor(std::int64_t number) const {
-  if (kind == Kind::kFile) return path;
-  std::string text = std::to_string(number);
+bool OutputTarget::FileFor(std::int64_t number, char* out, std::size_t capacity) const {
+  std::size_t at = 0;
+  if (capacity == 0) return false;
+  out[0] = '\0';
+  if (kind == Kind::kFile) return Put(out, capacity, at, path.c_str(), path.size());
+  char digits[24];
+  std::size_t count = 0;
+  std::uint64_t value = number < 0 ? 0 : std::uint64_t(number);
+  do {
+    digits[count++] = char('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && count < sizeof digits);
   const std::size_t wanted = std::size_t(kind == Kind::kFolder ? 5 : width);
-  if (text.size() < wanted) text.insert(0, wanted - text.size(), kind == Kind::kFolder || zeroPad ? '0' : ' ');
-  if (kind == Kind::kFolder) return (std::filesystem::path(path) / ("frame_" + text + ".png")).string();
-  return prefix + text + suffix;
+  const char pad = kind == Kind::kFolder || zeroPad ? '0' : ' ';
+  if (kind == Kind::kFolder) {
+    if (!Put(out, capacity, at, path.c_str(), path.size())) return false;
+    if (!path.empty() && path.back() != '/' && !Put(out, capacity, at, "/", 1)) return false;
+    if (!Put(out, capacity, at, "frame_", 6)) return false;
+  } else if (!Put(out, capacity, at, prefix.c_str(), prefix.size())) {
+    return false;
+  }
+  for (std::size_t k = count; k < wanted; ++k) {
+    if (!Put(out, capacity, at, &pad, 1)) return false;
+  }
+  for (std::size_t k = count; k > 0; --k) {
+    if (!Put(out, capacity, at, &digits[k - 1], 1)) return false;
+  }
+  return kind == Kind::kFolder ? Put(out, capacity, at, ".png", 4) : Put(out, capacity, at, suffix.c_str(), suffix.size());
+}
+
+std::string OutputTarget::FileFor(std::int64_t number) const {
+  std::string name(path.size() + prefix.size() + suffix.size() + 64, '\0');
+  FileFor(number, name.data(), name.size());
+  name.resize(std::strlen(name.c_str()));
+  return name;
 }
 
 OutputTarget ParseOutputTarget(const std::string& out) {
@@ -67,15 +101,46 @@ OutputTarget ParseOutputTarget(const std::string& out) {
   target.path = out.empty() ? "." : out;
   if (out == "-") {
     target.kind = OutputTarget::Kind::kRaw;
-  } else if (out.find('%') != std::string::npos) {
+    return target;
+  }
+  const std::filesystem::path name(target.path);
+  const std::string extension = Lower(name.extension().string());
+  if (out.find('%') != std::string::npos) {
     target.kind = OutputTarget::Kind::kPattern;
     ParsePattern(target);
-  } else if (EndsWith(out, ".webp")) {
-    target.kind = OutputTarget::Kind::kWebp;
-  } else if (EndsWith(out, ".png")) {
+    // A pattern names PNG files; any other extension is refused as for one file.
+    // (The suffix may be the whole extension, which a path calls a hidden name.)
+    const std::size_t slash = target.suffix.rfind('/');
+    const std::string last = slash == std::string::npos ? target.suffix : target.suffix.substr(slash + 1);
+    const std::size_t dot = last.rfind('.');
+    const std::string suffixExtension = dot == std::string::npos ? "" : last.substr(dot);
+    if (Lower(suffixExtension) != ".png") {
+      target.kind = OutputTarget::Kind::kUnsupported;
+      target.extension = suffixExtension;
+    }
+    return target;
+  }
+  std::error_code error;
+  if (target.path.back() == '/' || std::filesystem::is_directory(name, error) || extension.empty()) {
+    target.kind = OutputTarget::Kind::kFolder;
+  } else if (extension == ".png") {
     target.kind = OutputTarget::Kind::kFile;
+  } else if (extension == ".webp") {
+    target.kind = OutputTarget::Kind::kWebp;
+  } else {
+    target.kind = OutputTarget::Kind::kUnsupported;
+    target.extension = name.extension().string();
   }
   return target;
+}
+
+std::string DefaultOutputFolder(const std::string& movie) {
+  std::string stem = std::filesystem::path(movie).stem().string();
+  if (stem.empty() || stem == "." || stem == "..") stem = "frames";
+  std::error_code error;
+  // A movie without an extension in the current folder would be its own name.
+  if (std::filesystem::exists(stem, error) && !std::filesystem::is_directory(stem, error)) stem += "_frames";
+  return stem;
 }
 
 }  // namespace vxm

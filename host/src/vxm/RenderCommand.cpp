@@ -1,17 +1,24 @@
 // vxm render: frames of a movie to files, a pipe or an animation.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "vxm/CommandOptions.h"
 #include "vxm/Errors.h"
+#include "vxm/Files.h"
+#include "vxm/FramePipeline.h"
 #include "vxm/FrameRenderer.h"
 #include "vxm/FrameSink.h"
 #include "vxm/PngFile.h"
 #include "vxm/Progress.h"
+#include "vxm/RenderWorkers.h"
 #include "vxm/Session.h"
 
 namespace vxm {
@@ -26,7 +33,10 @@ struct RenderOptions {
   };
   std::optional<Time> time;
   SizeOptions size;
-  std::string out = ".";
+  std::optional<Fit> fit;  // with --size: contain when not given
+  std::string out;         // empty: a folder named after the movie
+  std::string format;      // with --out -: "raw" (default) or "png"
+  int jobs = 0;            // worker processes; 0: the processors, at most 8
   std::optional<std::int64_t> startNumber;
   std::optional<Colour> background;
   std::optional<ChannelOrder> pixFmt;  // with --out -
@@ -47,12 +57,20 @@ void CheckOutputOptions(const RenderOptions& r, const OutputTarget& target) {
   if (r.pixFmt && target.kind != OutputTarget::Kind::kRaw) {
     throw UsageError("--pix-fmt applies only to raw frames on standard output (--out -)");
   }
-  if (r.pngCompression && !target.WritesPng()) throw UsageError("--png-compression applies only to PNG files");
+  if (!r.format.empty() && !target.ToStandardOutput()) {
+    throw UsageError("--format applies only to frames on standard output (--out -); files take theirs from the name");
+  }
+  if (r.pngCompression && !target.WritesPngFiles() && target.kind != OutputTarget::Kind::kPngStream) {
+    throw UsageError("--png-compression applies only to PNG files");
+  }
   if (r.startNumber && target.kind != OutputTarget::Kind::kFolder && target.kind != OutputTarget::Kind::kPattern) {
     throw UsageError("--start-number applies only to a folder or a file-name pattern");
   }
   if ((r.transform || r.rect) && r.size.Given()) {
     throw UsageError("--size, --width and --height do not apply with --transform or --rect: the rectangle is the size");
+  }
+  if (r.fit && !r.size.exact && (r.size.width == 0 || r.size.height == 0)) {
+    throw UsageError("--fit applies only to --size (or --width with --height): one side alone keeps the aspect ratio");
   }
 }
 
@@ -78,50 +96,159 @@ std::vector<std::int32_t> FramesToRender(const RenderOptions& r, const Session& 
   return ExpandFrames(*r.frames, s.FrameCount());
 }
 
+// A word for a shell as it is, or in single quotes.
+std::string Quoted(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789_./-=:,@+%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The refusal of an output name vxm does not write, with the command that
+// makes it through ffmpeg: this command line with --out - in place of the name.
+[[noreturn]] void RefuseOutputName(const Globals& globals, const OutputTarget& target, const host::ClipInfo& clip,
+                                   Size size) {
+  std::string command;
+  bool quiet = false;
+  const auto& args = globals.arguments;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a == "-o" || a == "--out") {
+      ++k;
+      continue;
+    }
+    if (a.rfind("--out=", 0) == 0 || (a.rfind("-o", 0) == 0 && a.size() > 2 && a[2] != '-')) continue;
+    quiet = quiet || a == "-q" || a == "--quiet";
+    command += (command.empty() ? "" : " ") + Quoted(a);
+  }
+  command += quiet ? " --out -" : " --out - -q";
+  command += " | ffmpeg -f rawvideo -pix_fmt bgra -s " + std::to_string(size.width) + "x" +
+             std::to_string(size.height) + " -r " + RateForFfmpeg(clip) + " -i - " + Quoted(target.path);
+  const std::string what = target.extension.empty() ? "a pattern without .png" : target.extension + " files";
+  throw UsageError("--out " + target.path + ": vxm writes PNG files (a folder, NAME.png or a pattern such as " +
+                   "f_%04d.png), animated WebP (.webp) or frames on standard output (-), not " + what +
+                   "; for video, pipe raw frames to ffmpeg: " + command);
+}
+
+// A folder that already holds frame files this render does not replace
+// would mix two renders: said on standard error.
+void WarnOfOtherFrames(const OutputTarget& target, const std::vector<FrameSlot>& slots) {
+  std::error_code error;
+  if (target.kind != OutputTarget::Kind::kFolder || !std::filesystem::is_directory(target.path, error)) return;
+  std::set<std::string> written;
+  for (const FrameSlot& slot : slots) written.insert(std::filesystem::path(target.FileFor(slot.number)).filename().string());
+  std::size_t others = 0;
+  for (auto it = std::filesystem::directory_iterator(target.path, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("frame_", 0) == 0 && name.size() > 10 && name.substr(name.size() - 4) == ".png" && !written.count(name)) {
+      ++others;
+    }
+  }
+  if (others > 0) {
+    std::fprintf(stderr, "vxm: %s already holds %s that this render does not replace\n", target.path.c_str(),
+                 Count(others, "other frame file").c_str());
+  }
+}
+
 int RunRender(const Globals& globals, const RenderOptions& r) {
+  const std::optional<WorkerRole> worker = WorkerRoleFromEnvironment();
+  const bool quiet = globals.quiet || worker.has_value();
   SinkSettings settings;
-  settings.target = ParseOutputTarget(r.out);
+  settings.target = ParseOutputTarget(r.out.empty() ? DefaultOutputFolder(r.movie) + "/" : r.out);
+  if (settings.target.kind == OutputTarget::Kind::kRaw && r.format == "png") {
+    settings.target.kind = OutputTarget::Kind::kPngStream;
+  }
   CheckOutputOptions(r, settings.target);
   settings.background = r.background;
   settings.rawOrder = r.pixFmt.value_or(ChannelOrder::kBgra);
   settings.pngCompression = r.pngCompression.value_or(kDefaultPngCompression);
+  settings.run = worker ? worker->run : long(getpid());
+  const Fit fit = r.fit.value_or(Fit::kContain);
   float transform[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   if (r.transform) {
     for (std::size_t k = 0; k < 9; ++k) transform[k / 3][k % 3] = (*r.transform)[k];
   }
 
   // Each frame is asked for once, so the host's cache need hold little.
-  Session s(globals.Module(), r.movie, Session::kSequentialCache);
-  const std::vector<std::int32_t> frames = FramesToRender(r, s, globals.quiet);
+  std::optional<Session> session;
+  session.emplace(globals.Module(), r.movie, Session::kSequentialCache);
+  std::vector<std::int32_t> frames = FramesToRender(r, *session, quiet);
+  const host::ClipInfo clip = session->Clip();
+  const Size size = r.size.For(Size{clip.width, clip.height});
+  if (settings.target.kind == OutputTarget::Kind::kUnsupported) RefuseOutputName(globals, settings.target, clip, size);
+  CheckPixelBudget(size.width, size.height, "the frame");
+  if (settings.target.NumberedFiles() && !r.startNumber) {
+    // A frame asked for twice names one file: drawn and written once.
+    std::set<std::int32_t> seen;
+    frames.erase(std::remove_if(frames.begin(), frames.end(), [&](std::int32_t f) { return !seen.insert(f).second; }),
+                 frames.end());
+  }
   if (settings.target.kind == OutputTarget::Kind::kFile && frames.size() != 1) {
     throw UsageError("--out " + r.out + " names one file, but " + std::to_string(frames.size()) +
                      " frames are asked for: give a folder or a pattern such as frame_%04d.png");
   }
-  const auto& clip = s.Clip();
-  const Size size = r.size.For(Size{clip.width, clip.height});
   settings.clip = clip;
-  std::unique_ptr<FrameSink> sink = settings.target.kind == OutputTarget::Kind::kRaw    ? MakeRawSink(settings)
-                                    : settings.target.kind == OutputTarget::Kind::kWebp ? MakeWebpSink(settings)
-                                                                                        : MakePngSink(settings);
+  std::unique_ptr<FrameSink> sink = MakeSink(settings);
   const bool transformed = r.transform || r.rect;
   std::int32_t into[4] = {0, 0, clip.width, clip.height};
   if (r.rect) std::copy(r.rect->begin(), r.rect->end(), into);
 
-  FrameRenderer renderer(s);
-  Progress progress(int(frames.size()), globals.quiet);
+  std::vector<FrameSlot> slots(frames.size());
   for (std::size_t k = 0; k < frames.size(); ++k) {
-    const std::int32_t frame = frames[k];
-    const FrameView view = transformed ? renderer.Transformed(frame, transform, into)
-                           : r.into    ? renderer.IntoBuffer(frame, size)
-                                       : renderer.Render(frame, size);
-    sink->Write(view, frame, r.startNumber ? *r.startNumber + std::int64_t(k) : frame);
-    progress.Step(int(k + 1));
+    slots[k] = FrameSlot{std::int64_t(k), frames[k], r.startNumber ? *r.startNumber + std::int64_t(k) : frames[k]};
   }
+  if (!quiet) WarnOfOtherFrames(settings.target, slots);
+  const int jobs = worker ? worker->count : WorkerCount(r.jobs, slots.size());
+  interrupt::Install();
+  interrupt::GuardFrames(&settings.target, &frames, r.startNumber, settings.run, worker ? worker->index : 0,
+                         worker ? worker->count : 1);
+  std::optional<FrameRenderer> renderer;
+  if (jobs > 1 && !worker) {
+    session.reset();  // the workers open their own
+  } else {
+    renderer.emplace(*session);
+  }
+  auto draw = [&](const FrameSlot& slot) {
+    return transformed ? renderer->Transformed(slot.frame, transform, into)
+                       : renderer->Fitted(slot.frame, size, fit, r.into);
+  };
+  if (worker) {
+    RunWorkerShare(*worker, slots, draw, *sink);
+    interrupt::GuardFrames(nullptr, nullptr, std::nullopt, 0, 0, 1);
+    return kExitDone;
+  }
+
+  Progress progress(int(slots.size()), globals.quiet);
+  std::optional<Outcome> failure;
+  auto commit = [&](Outcome&& o) {
+    if (o.kind == Outcome::Kind::kEncoded) {
+      try {
+        sink->Commit(o.encoded, o.slot);
+        interrupt::FramesCommitted(o.slot.index + 1);
+        progress.Step(int(o.slot.index + 1));
+        return true;
+      } catch (const std::exception& e) {
+        sink->Discard(o.encoded);
+        o.kind = Outcome::Kind::kFailed;
+        o.message = e.what();
+      }
+    }
+    failure = std::move(o);
+    return false;
+  };
+  if (jobs > 1) {
+    RunWorkers(globals.arguments, jobs, settings.run, slots, *sink, commit);
+  } else {
+    DrawAndEncode(slots, draw, *sink, commit);
+  }
+  interrupt::GuardFrames(nullptr, nullptr, std::nullopt, 0, 0, 1);
+  if (failure) Rethrow(*failure);
   const std::string summary = sink->Finish(frames.size());
   // Standard output may be the frames' pipe; the summary never goes there.
-  if (!globals.quiet) {
-    std::fprintf(settings.target.kind == OutputTarget::Kind::kRaw ? stderr : stdout, "%s\n", summary.c_str());
-  }
+  if (!globals.quiet) std::fprintf(settings.target.ToStandardOutput() ? stderr : stdout, "%s\n", summary.c_str());
   return kExitDone;
 }
 
@@ -142,9 +269,20 @@ void AddRenderCommand(CLI::App& vxm, Globals& globals) {
       ->type_name("SECONDS")
       ->excludes(frames);
   AddSize(*render, r.size, "output size");
+  AddParsed(*render, "--fit", r.fit, ParseFit,
+            "how --size of another aspect ratio is filled: contain (default, as melt does: the whole frame "
+            "undistorted, transparent bars), cover (filled, the overflow cut) or stretch")
+      ->type_name("MODE");
   render->add_option("-o,--out", r.out,
-                     "a folder (frame_00012.png inside), a pattern such as out/f_%04d.png, one .png file for one "
-                     "frame, x.webp for an animated WebP, or - for raw frames on standard output (default: .)");
+                     "by its name: a folder (a name ending in /, an existing folder or a name without an extension; "
+                     "frame_00012.png inside), a pattern such as out/f_%04d.png, one .png file for one frame, x.webp "
+                     "for an animated WebP, or - for frames on standard output (default: a folder named after the "
+                     "movie)");
+  render->add_option("--format", r.format, "with --out -: raw (default) frames or png files one after another")
+      ->check(CLI::IsMember({"raw", "png"}));
+  render->add_option("-j,--jobs", r.jobs, "worker processes, each drawing its share of the frames (default: the "
+                                          "processors, at most 8); the output is the same for any number")
+      ->check(CLI::Range(1, 64));
   render->add_option("--start-number", r.startNumber, "number the files from this, in order (default: frame numbers)")
       ->check(CLI::Range(std::int64_t(0), std::int64_t(1) << 40));
   AddBackground(*render, r.background,

@@ -278,4 +278,26 @@ Size FitInside(Size movie, Size box) {
   return Size{Scaled(box.height, movie.width, movie.height), std::max(box.height, 1)};
 }
 
+Size Covering(Size movie, Size box) {
+  if (movie.width <= 0 || movie.height <= 0) return box;
+  if (std::int64_t(box.width) * movie.height >= std::int64_t(box.height) * movie.width) {
+    return Size{box.width, std::max(Scaled(box.width, movie.height, movie.width), box.height)};
+  }
+  return Size{std::max(Scaled(box.height, movie.width, movie.height), box.width), box.height};
+}
+
+Fit ParseFit(const std::string& text) {
+  if (text == "stretch") return Fit::kStretch;
+  if (text == "contain") return Fit::kContain;
+  if (text == "cover") return Fit::kCover;
+  Refuse("--fit wants stretch, contain or cover, not '" + text + "'");
+}
+
+void CheckPixelBudget(std::int64_t width, std::int64_t height, const std::string& what) {
+  if (width * height <= kMaxPixels) return;
+  Refuse(what + " would be " + std::to_string(width) + " x " + std::to_string(height) + ", " +
+         std::to_string(width * height) + " pixels: vxm draws at most " + std::to_string(kMaxPixels) +
+         " (8192 x 8192)");
+}
+
 }  // namespace vxm

@@ -70,5 +70,19 @@ Size OutputSize(Size movie, Size exact, std::int32_t width, std::int32_t height)
 
 // The largest size of the movie's aspect ratio inside `box`, at least 1 x 1.
 Size FitInside(Size movie, Size box);
+// The smallest size of the movie's aspect ratio that covers `box`.
+Size Covering(Size movie, Size box);
+
+// How a movie fills an output size of another aspect ratio: stretched to it,
+// contained in it with transparent bars (what melt does), or covering it
+// with its overflow cut off, centred.
+enum class Fit { kStretch, kContain, kCover };
+Fit ParseFit(const std::string& text);  // "stretch", "contain" or "cover"
+
+// The most pixels vxm draws in one frame or one contact sheet: 8192 x 8192,
+// 256 MiB of pixels, of which a render holds a few copies at once.
+inline constexpr std::int64_t kMaxPixels = std::int64_t(8192) * 8192;
+// Refuses (std::invalid_argument) a picture of `size` over the budget, naming `what`.
+void CheckPixelBudget(std::int64_t width, std::int64_t height, const std::string& what);
 
 }  // namespace vxm
