@@ -15,7 +15,7 @@ namespace {
 struct Loaded {
   host::HostSuites suites;
   host::ImporterHost host;
-  explicit Loaded(const std::string& path) : suites(std::size_t(256) << 20), host(path, suites) {}
+  explicit Loaded(const std::string& path) : host(path, suites) {}
 };
 
 // Guarded by `mutex`. Never destroyed with the library's statics, so a producer

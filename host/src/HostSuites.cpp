@@ -12,8 +12,8 @@ std::int32_t RowBytesOf(std::int32_t width) { return ((width * 4) + 31) & ~31; }
 
 }  // namespace
 
-HostSuites::HostSuites(std::size_t cacheBudgetBytes)
-    : cache(cacheBudgetBytes, [this](void* buffer) { Release(static_cast<TPixHandle>(buffer)); }) {
+HostSuites::HostSuites(CacheBudget cacheBudget)
+    : cache(cacheBudget.Bytes(), [this](void* buffer) { Release(static_cast<TPixHandle>(buffer)); }) {
   stdParms.hostServices = &services;
   services.utilityFuncs = &utilities;
   utilities.GetSuiteAccess = &HostSuites::GetSuiteAccess;
@@ -87,6 +87,16 @@ void HostSuites::ResetStats() {
 void HostSuites::ClearCache() {
   std::lock_guard<std::mutex> lock(mutex);
   cache.Clear();
+}
+
+void HostSuites::SetCacheBudget(CacheBudget budget) {
+  std::lock_guard<std::mutex> lock(mutex);
+  cache.SetBudget(budget.Bytes());
+}
+
+CacheBudget HostSuites::GetCacheBudget() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return CacheBudget::MiB(cache.Budget() >> 20);
 }
 
 TPix* HostSuites::NewBuffer(std::int32_t width, std::int32_t height) {

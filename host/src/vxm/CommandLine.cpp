@@ -31,6 +31,15 @@ void AddSize(CLI::App& command, SizeOptions& size, const std::string& what) {
       ->excludes(exact);
 }
 
+void AddCacheBudget(CLI::App& command, Invocation& in) {
+  command
+      .add_option_function<std::size_t>(
+          "--cache-mib", [&in](std::size_t mib) { in.cacheBudget = host::CacheBudget::MiB(mib); },
+          "frames the host's frame cache may keep, in MiB (default: " +
+              std::to_string(host::CacheBudget::kDefaultMiB) + ", the newest frame only)")
+      ->check(CLI::Range(std::size_t(0), host::CacheBudget::kMaxMiB));
+}
+
 void AddRender(CLI::App& app, Invocation& in) {
   auto* render = app.add_subcommand("render", "frames to PNG files, raw pixels on a pipe, or an animated WebP");
   RenderOptions& r = in.render;
@@ -54,6 +63,7 @@ void AddRender(CLI::App& app, Invocation& in) {
   render->add_option("--transform", r.transform, "with --into: a 3x3 transform a,b,c,d,e,f,g,h,i, rows first")
       ->needs(into);
   render->add_option("--rect", r.rect, "with --into: the destination rectangle L,T,R,B")->needs(into);
+  AddCacheBudget(*render, in);
   render->add_flag("-q,--quiet", r.quiet, "print nothing but errors");
   render->footer(kExitCodes);
 }
@@ -68,6 +78,7 @@ void AddSheet(CLI::App& app, Invocation& in) {
   AddSize(*sheet, s.size, "cell size (default: 320 wide)");
   sheet->add_option("--out", s.out, "the PNG file (default: sheet.png)");
   sheet->add_option("--background", s.background, "the sheet's colour (default: #282828)");
+  AddCacheBudget(*sheet, in);
   sheet->add_flag("-q,--quiet", s.quiet, "print nothing but errors");
   sheet->footer(kExitCodes);
 }

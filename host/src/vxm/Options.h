@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "host/CacheBudget.h"
+
 namespace vxm {
 
 struct SizeOptions {
@@ -38,6 +40,7 @@ struct Invocation {
   std::string modulePath;
   std::string movie;
   bool json = false;  // info --json
+  host::CacheBudget cacheBudget;  // render and sheet --cache-mib
   RenderOptions render;
   SheetOptions sheet;
 };

@@ -73,8 +73,7 @@ int RunRender(const Invocation& in) {
   std::vector<std::int32_t> rect;
   if (!r.rect.empty()) rect = ParseIntegers(r.rect, 4, "--rect");
 
-  // Each frame is asked for once, so the host's cache need hold little.
-  Session s(in.modulePath, in.movie, Session::kSequentialCache);
+  Session s(in.modulePath, in.movie, in.cacheBudget);
   const std::vector<std::int32_t> frames = FramesToRender(r, s, r.quiet);
   if (settings.target.kind == OutputTarget::Kind::kFile && frames.size() != 1) {
     throw UsageError("--out " + r.out + " names one file, but " + std::to_string(frames.size()) +

@@ -14,7 +14,7 @@ void Expect(std::int32_t code, std::int32_t wanted, const std::string& what) {
   throw Failed(what + " failed: result " + std::to_string(code) + " (" + ImporterVexel::result::Describe(code) + ")");
 }
 
-Session::Session(const std::string& modulePath, const std::string& moviePath, std::size_t cacheBudget)
+Session::Session(const std::string& modulePath, const std::string& moviePath, host::CacheBudget cacheBudget)
     : suites(cacheBudget),
       host(modulePath, suites),
       file((Expect(host.Initialize(), 400, "initialise"), host), moviePath, 1),

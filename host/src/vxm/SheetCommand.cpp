@@ -33,7 +33,7 @@ int RunSheet(const Invocation& in) {
   const SheetOptions& o = in.sheet;
   const Colour background = ParseColour(o.background.empty() ? "#282828" : o.background);
   const Size exact = o.size.size.empty() ? Size{} : ParseSize(o.size.size);
-  Session s(in.modulePath, in.movie);
+  Session s(in.modulePath, in.movie, in.cacheBudget);
   const auto& clip = s.Clip();
   const Size movie{clip.width, clip.height};
   const std::int32_t frames = s.FrameCount();
