@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -23,7 +24,7 @@ struct Loaded {
 struct State {
   std::mutex mutex;
   Loaded* loaded = nullptr;
-  std::set<host::HostFile*> open;  // the files of every producer
+  std::set<ModuleFile*> open;  // the files of every producer
   std::int32_t nextFileKey = 1;
   bool unloadedAtExit = false;
 };
@@ -36,7 +37,7 @@ State& Shared() {
 // while its code is still mapped), then unloaded.
 void Unload(State& s) {
   if (!s.loaded) return;
-  for (host::HostFile* file : s.open) file->Close();
+  for (ModuleFile* file : s.open) file->File().Close();
   s.loaded->host.Shutdown();
   delete s.loaded;
   s.loaded = nullptr;
@@ -50,6 +51,12 @@ void UnloadAtExit() {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.loaded) s.unloadedAtExit = true;
   Unload(s);
+}
+
+void ApplyLargestBudget(State& s) {
+  std::size_t largest = 0;
+  for (const ModuleFile* file : s.open) largest = std::max(largest, file->CacheBudget().Mebibytes());
+  s.loaded->suites.SetCacheBudget(host::CacheBudget::MiB(largest));
 }
 
 std::string Reason(std::int32_t code, const std::string& path) {
@@ -86,7 +93,7 @@ ModuleFile::ModuleFile(const std::string& path) {
   if (code == 0) code = file->Describe();
   if (code == 0) {
     clip = file->Clip();
-    s.open.insert(file.get());
+    s.open.insert(this);
     return;
   }
   const std::string reason = Reason(code, path);
@@ -99,9 +106,20 @@ ModuleFile::~ModuleFile() {
   State& s = Shared();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.unloadedAtExit) return;  // closed with the module
-  s.open.erase(file.get());
+  s.open.erase(this);
   file.reset();
-  if (s.open.empty()) Unload(s);
+  if (s.open.empty()) {
+    Unload(s);
+  } else {
+    ApplyLargestBudget(s);
+  }
+}
+
+void ModuleFile::SetCacheBudget(host::CacheBudget budget) {
+  State& s = Shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  budgetMiB.store(budget.Mebibytes());
+  if (s.loaded && !s.unloadedAtExit) ApplyLargestBudget(s);
 }
 
 std::string ModulePathBesideProducer() {
