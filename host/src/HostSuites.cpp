@@ -6,7 +6,11 @@ namespace host {
 namespace {
 
 std::atomic<HostSuites*> gActive{nullptr};
-constexpr std::size_t kPoolLimit = 64;
+// Spare storage kept for the next buffers of the same size: enough for the
+// frames a few threads have in hand at once. More would be memory beyond the
+// cache's budget that nothing asks for (a lowered budget or a cleared cache
+// lets every frame go at once).
+constexpr std::size_t kPoolLimit = 4;
 
 std::int32_t RowBytesOf(std::int32_t width) { return ((width * 4) + 31) & ~31; }
 

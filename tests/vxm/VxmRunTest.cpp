@@ -371,6 +371,8 @@ TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
       {{"render", kOrbit, "--background", "#12"}, 2, "--background"},
       {{"info", kOrbit, "--frames", "1"}, 2, "not expected"},
       {{"sheet", kOrbit, "--count", "0"}, 2, "--count"},
+      {{"render", kOrbit, "--cache-mib", "-1"}, 2, "--cache-mib"},
+      {{"sheet", kOrbit, "--cache-mib", "1048577"}, 2, "--cache-mib"},
       {{"info", std::string(VXM_SAMPLES) + "/no-such-movie.vxm"}, 1,
        "open " + std::string(VXM_SAMPLES) + "/no-such-movie.vxm failed: result 5"},
       {{"info", bad}, 1, "failed: result 5 (the player engine or a host call failed): error"},
