@@ -10,14 +10,14 @@
 // first frame, over the frames between them. Peak memory is melt's peak
 // resident size in the run that plays one copy through.
 //
-// The two producers' runs alternate within every repetition, in an order
+// The producers' runs alternate within every repetition, in an order
 // that changes from one repetition to the next, so that a slow phase of the
 // machine falls on both. Reported: the medians with the lowest and highest of
 // the repetitions, and the ratios of medians with the range of the ratios of
 // the repetitions' pairs.
 //
 //   melt_bench [--repetitions N] [--threads N] [--only small|medium|large] [--keep DIR]
-//              [--repository DIR --data DIR]   (another build's MLT folders, to compare two builds)
+//              [--before DIR]   (also the vxm producer of another build's MLT repository folder)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -44,7 +44,12 @@ namespace {
 namespace fs = std::filesystem;
 using meltbench::Recipe;
 
-std::string gRepository = VXM_MLT_REPOSITORY, gData = VXM_MLT_DATA;
+std::string gData = VXM_MLT_DATA;
+
+// A producer measured: its MLT service and the repository folder it comes from.
+struct Contender {
+  std::string label, service, repository;
+};
 
 // Small: a sticker; medium: a 720p title with a few precompositions; large: a
 // 2 MB exported 1080p animation with keyframes every half second.
@@ -53,7 +58,7 @@ const Recipe kRecipes[] = {{"small", 512, 512, 60, 30, 2, 1, 2, 20, 6},
                            {"large", 1920, 1080, 240, 30, 16, 3, 8, 15, 12}};
 // Copies played in the timed runs: enough frames that the difference between
 // the two runs stands well above melt's start.
-int CopiesOf(const Recipe& r) { return std::max(1, 480 / r.frames); }
+int CopiesOf(const Recipe& r) { return std::max(1, 240 / r.frames); }
 
 struct Run {
   double seconds = -1;
@@ -62,12 +67,12 @@ struct Run {
 
 // Runs `args` with the environment melt needs; stdout and stderr go to
 // /dev/null. Answers the wall time and the peak resident size.
-Run Spawn(const std::vector<std::string>& args) {
+Run Spawn(const std::vector<std::string>& args, const std::string& repository) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "MLT_", 4) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) environment.push_back(*e);
   }
-  environment.push_back("MLT_REPOSITORY=" + gRepository);
+  environment.push_back("MLT_REPOSITORY=" + repository);
   environment.push_back("MLT_DATA=" + gData);
   environment.push_back("QT_QPA_PLATFORM=offscreen");  // the glaxnimate producer draws with Qt
   if (!std::getenv("DISPLAY")) environment.push_back("DISPLAY=:0");
@@ -106,18 +111,18 @@ struct Sample {
   double peakMegabytes;
 };
 
-Run Melt(const Case& c, const std::string& producer, int copies, bool firstFrameOnly, int threads) {
+Run Melt(const Case& c, const Contender& producer, int copies, bool firstFrameOnly, int threads) {
   std::vector<std::string> args = {VXM_MELT, "-quiet", "-profile", c.profile};
   for (int i = 0; i < copies; ++i) {
-    args.push_back(producer + ":" + c.document);
+    args.push_back(producer.service + ":" + c.document);
     if (firstFrameOnly) args.push_back("out=0");
   }
   for (const char* a : {"-consumer", "null", "terminate_on_pause=1", "mlt_image_format=rgba"}) args.push_back(a);
   args.push_back("real_time=" + std::to_string(-threads));
-  return Spawn(args);
+  return Spawn(args, producer.repository);
 }
 
-bool Measure(const Case& c, const std::string& producer, int threads, Sample& out) {
+bool Measure(const Case& c, const Contender& producer, int threads, Sample& out) {
   const int copies = CopiesOf(*c.recipe);
   const Run all = Melt(c, producer, copies, false, threads);
   const Run first = Melt(c, producer, copies, true, threads);
@@ -149,8 +154,8 @@ void WriteProfile(const std::string& path, int width, int height, int rate) {
                       << "\ndisplay_aspect_den=" << height << "\ncolorspace=709\n";
 }
 
-bool HasProducer(const std::string& name) {
-  const std::string command = "env MLT_REPOSITORY='" + gRepository + "' MLT_DATA='" + gData + "' '" VXM_MELT
+bool HasProducer(const Contender& producer) {
+  const std::string command = "env MLT_REPOSITORY='" + producer.repository + "' MLT_DATA='" + gData + "' '" VXM_MELT
                               "' -query producers 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return false;
@@ -158,26 +163,30 @@ bool HasProducer(const std::string& name) {
   char buffer[4096];
   while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) listing.append(buffer, n);
   pclose(pipe);
-  return listing.find("  - " + name + "\n") != std::string::npos;
+  return listing.find("  - " + producer.service + "\n") != std::string::npos;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int repetitions = 7, threads = 1;
-  std::string only, keep;
+  std::string only, keep, before;
+  std::vector<Contender> contenders = {{"vxm", "vxm", VXM_MLT_REPOSITORY},
+                                       {"glaxnimate", "glaxnimate", VXM_MLT_REPOSITORY}};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--repetitions") repetitions = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--threads") threads = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--only") only = argv[i + 1];
     else if (option == "--keep") keep = argv[i + 1];
-    else if (option == "--repository") gRepository = argv[i + 1];
-    else if (option == "--data") gData = argv[i + 1];
+    else if (option == "--before") contenders.push_back({"vxm before", "vxm", argv[i + 1]});
   }
-  if (!HasProducer("glaxnimate") || !HasProducer("vxm")) {
-    std::printf("melt_bench: melt lacks the glaxnimate or the vxm producer; nothing measured\n");
-    return 0;
+  for (const Contender& c : contenders) {
+    if (!HasProducer(c)) {
+      std::printf("melt_bench: melt finds no %s producer in %s; nothing measured\n", c.service.c_str(),
+                  c.repository.c_str());
+      return 0;
+    }
   }
   char folderTemplate[] = "/tmp/melt_bench.XXXXXX";
   const std::string folder = keep.empty() ? std::string(mkdtemp(folderTemplate)) : keep;
@@ -197,27 +206,29 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::vector<std::string> producers = {"vxm", "glaxnimate"};
-  std::map<std::pair<std::size_t, std::string>, std::vector<Sample>> samples;
+  const std::size_t n = contenders.size();
+  std::map<std::pair<std::size_t, std::size_t>, std::vector<Sample>> samples;  // (case, contender)
   for (int rep = 0; rep < repetitions; ++rep) {
     for (std::size_t c = 0; c < cases.size(); ++c) {
-      // vxm first in even repetitions, glaxnimate first in odd ones.
-      for (int k = 0; k < 2; ++k) {
-        const std::string& producer = producers[std::size_t((k + rep + int(c)) % 2)];
+      // Each contender starts a round in turn.
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t p = (k + std::size_t(rep) + c) % n;
         Sample s{};
-        if (!Measure(cases[c], producer, threads, s)) {
+        if (!Measure(cases[c], contenders[p], threads, s)) {
           std::fprintf(stderr, "melt_bench: melt failed on %s with %s\n", cases[c].document.c_str(),
-                       producer.c_str());
+                       contenders[p].label.c_str());
           return 1;
         }
-        samples[{c, producer}].push_back(s);
+        samples[{c, p}].push_back(s);
+        std::fprintf(stderr, "repetition %d: %s %s %s: %.1f frames per second, %.1f MB\n", rep + 1,
+                     cases[c].recipe->name, cases[c].size.c_str(), contenders[p].label.c_str(), s.framesPerSecond,
+                     s.peakMegabytes);
       }
     }
-    std::fprintf(stderr, "repetition %d of %d done\n", rep + 1, repetitions);
   }
 
-  std::printf("melt %s, producers from %s, real_time=-%d, %d repetitions; medians [lowest, highest]\n\n", VXM_MELT,
-              gRepository.c_str(), threads, repetitions);
+  std::printf("melt %s, real_time=-%d, %d repetitions; medians [lowest, highest]\n\n", VXM_MELT, threads,
+              repetitions);
   std::printf("%-8s %-10s %5s %-11s %28s %28s\n", "document", "size", "clips", "producer", "frames per second",
               "peak memory MB (one clip)");
   struct Row {
@@ -225,37 +236,44 @@ int main(int argc, char** argv) {
     Figures fps, memory;
   };
   std::vector<Row> rows;
+  const std::size_t theirs = 1;
   for (std::size_t c = 0; c < cases.size(); ++c) {
-    std::vector<double> fpsRatios, memoryRatios;
-    const auto& ours = samples[{c, "vxm"}];
-    const auto& theirs = samples[{c, "glaxnimate"}];
-    std::vector<double> fps[2], memory[2];
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-      fps[0].push_back(ours[i].framesPerSecond);
-      fps[1].push_back(theirs[i].framesPerSecond);
-      memory[0].push_back(ours[i].peakMegabytes);
-      memory[1].push_back(theirs[i].peakMegabytes);
-      fpsRatios.push_back(ours[i].framesPerSecond / theirs[i].framesPerSecond);
-      memoryRatios.push_back(ours[i].peakMegabytes / theirs[i].peakMegabytes);
-    }
-    for (int p = 0; p < 2; ++p) {
-      const Figures f = Spread(fps[p]), m = Spread(memory[p]);
+    for (std::size_t p = 0; p < n; ++p) {
+      std::vector<double> fps, memory;
+      for (const Sample& s : samples[{c, p}]) {
+        fps.push_back(s.framesPerSecond);
+        memory.push_back(s.peakMegabytes);
+      }
+      const Figures f = Spread(fps), m = Spread(memory);
       std::printf("%-8s %-10s %5d %-11s %10.1f [%7.1f, %7.1f] %10.1f [%7.1f, %7.1f]\n", cases[c].recipe->name,
-                  cases[c].size.c_str(), CopiesOf(*cases[c].recipe), producers[std::size_t(p)].c_str(), f.median,
-                  f.low, f.high, m.median, m.low, m.high);
+                  cases[c].size.c_str(), CopiesOf(*cases[c].recipe), contenders[p].label.c_str(), f.median, f.low,
+                  f.high, m.median, m.low, m.high);
     }
-    const Figures f = Spread(fpsRatios), m = Spread(memoryRatios);
-    rows.push_back({std::string(cases[c].recipe->name) + " " + cases[c].size,
-                    {Median(fps[0]) / Median(fps[1]), f.low, f.high},
-                    {Median(memory[0]) / Median(memory[1]), m.low, m.high}});
+    for (std::size_t p = 0; p < n; ++p) {
+      if (p == theirs) continue;
+      std::vector<double> fpsRatios, memoryRatios, fps[2], memory[2];
+      const auto& ours = samples[{c, p}];
+      const auto& other = samples[{c, theirs}];
+      for (std::size_t i = 0; i < ours.size(); ++i) {
+        fps[0].push_back(ours[i].framesPerSecond);
+        fps[1].push_back(other[i].framesPerSecond);
+        memory[0].push_back(ours[i].peakMegabytes);
+        memory[1].push_back(other[i].peakMegabytes);
+        fpsRatios.push_back(ours[i].framesPerSecond / other[i].framesPerSecond);
+        memoryRatios.push_back(ours[i].peakMegabytes / other[i].peakMegabytes);
+      }
+      const Figures f = Spread(fpsRatios), m = Spread(memoryRatios);
+      rows.push_back({contenders[p].label + " / glaxnimate, " + cases[c].recipe->name + " " + cases[c].size,
+                      {Median(fps[0]) / Median(fps[1]), f.low, f.high},
+                      {Median(memory[0]) / Median(memory[1]), m.low, m.high}});
+    }
   }
   std::printf("\n%-58s %8s %18s %8s\n", "ratio of medians (pairs' range)", "ratio", "", "target");
   for (const Row& r : rows) {
-    const bool fpsMet = r.fps.median >= 1.0, memoryMet = r.memory.median <= 1.0;
-    std::printf("%-58s %8.3f [%6.3f, %6.3f] %8s%s\n", ("vxm / glaxnimate frames per second, " + r.label).c_str(),
-                r.fps.median, r.fps.low, r.fps.high, ">= 1.0", fpsMet ? "" : "  MISSED");
-    std::printf("%-58s %8.3f [%6.3f, %6.3f] %8s%s\n", ("vxm / glaxnimate peak memory, " + r.label).c_str(),
-                r.memory.median, r.memory.low, r.memory.high, "<= 1.0", memoryMet ? "" : "  MISSED");
+    std::printf("%-58s %8.3f [%6.3f, %6.3f] %8s%s\n", ("frames per second, " + r.label).c_str(), r.fps.median,
+                r.fps.low, r.fps.high, ">= 1.0", r.fps.median >= 1.0 ? "" : "  MISSED");
+    std::printf("%-58s %8.3f [%6.3f, %6.3f] %8s%s\n", ("peak memory, " + r.label).c_str(), r.memory.median,
+                r.memory.low, r.memory.high, "<= 1.0", r.memory.median <= 1.0 ? "" : "  MISSED");
   }
   if (keep.empty()) fs::remove_all(folder);
   return 0;  // figures are reported, not enforced: timings vary by machine
