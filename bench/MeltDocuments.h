@@ -2,8 +2,9 @@
 // Lottie documents for the melt benchmark, written as an animation tool
 // exports them: shape layers with keyframed paths, transforms and colours,
 // fills, gradients and strokes, precompositions used more than once, masks and
-// a track matte. The same recipe and seed write the same bytes, so every run
-// measures the same documents; the recipe's numbers set how large one is.
+// a track matte. The same recipe writes the same bytes (every number is drawn
+// in a fixed order from a fixed seed), so every run measures the same
+// documents; the recipe's numbers set how large one is.
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -107,7 +108,13 @@ class LottieWriter {
     }
     return R"([{"i":)" + in + R"(],"o":)" + out + R"(],"v":)" + v + R"(],"c":true}])";
   }
-  std::string Colour() { return "[" + Num(Next()) + "," + Num(Next()) + "," + Num(Next()) + ",1]"; }
+  // `count` numbers in [0, 1), drawn in order, with commas between.
+  std::string Numbers(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i ? "," : "") + Num(Next());
+    return out;
+  }
+  std::string Colour() { return "[" + Numbers(3) + ",1]"; }
   std::string GroupTransform() {
     return R"({"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},)"
            R"("o":{"a":0,"k":100},"sk":{"a":0,"k":0},"sa":{"a":0,"k":0},"nm":"Transform"})";
@@ -115,30 +122,33 @@ class LottieWriter {
   std::string Group(double radius, bool gradient) {
     std::string fill;
     if (gradient) {
-      fill = R"({"ty":"gf","o":{"a":0,"k":100},"r":1,"t":1,"s":{"a":0,"k":[)" + Num(-radius) + R"(,0]},"e":{"a":0,"k":[)" +
-             Num(radius) + R"(,0]},"g":{"p":3,"k":{"a":0,"k":[0,)" + Num(Next()) + "," + Num(Next()) + "," +
-             Num(Next()) + ",0.5," + Num(Next()) + "," + Num(Next()) + "," + Num(Next()) + ",1," + Num(Next()) +
-             "," + Num(Next()) + "," + Num(Next()) + R"(]}},"nm":"Gradient"})";
+      const std::string first = Numbers(3), middle = Numbers(3), last = Numbers(3);
+      fill = R"({"ty":"gf","o":{"a":0,"k":100},"r":1,"t":1,"s":{"a":0,"k":[)" + Num(-radius) +
+             R"(,0]},"e":{"a":0,"k":[)" + Num(radius) + R"(,0]},"g":{"p":3,"k":{"a":0,"k":[0,)" + first + ",0.5," +
+             middle + ",1," + last + R"(]}},"nm":"Gradient"})";
     } else {
-      fill = R"({"ty":"fl","c":)" + Keyframed(4, [&] { return Colour(); }) + R"(,"o":{"a":0,"k":100},"r":1,"nm":"Fill"})";
+      const std::string colour = Keyframed(4, [&] { return Colour(); });
+      fill = R"({"ty":"fl","c":)" + colour + R"(,"o":{"a":0,"k":100},"r":1,"nm":"Fill"})";
     }
-    return R"({"ty":"gr","nm":"group","it":[{"ty":"sh","ks":)" + Keyframed(1, [&] { return Outline(radius); }) +
-           R"(,"nm":"Path"},)" + fill + R"(,{"ty":"st","c":{"a":0,"k":)" + Colour() +
-           R"(},"o":{"a":0,"k":100},"w":{"a":0,"k":)" + Num(Between(1, 4)) +
+    const std::string path = Keyframed(1, [&] { return Outline(radius); });
+    const std::string stroke = Colour(), width = Num(Between(1, 4));
+    return R"({"ty":"gr","nm":"group","it":[{"ty":"sh","ks":)" + path + R"(,"nm":"Path"},)" + fill +
+           R"(,{"ty":"st","c":{"a":0,"k":)" + stroke + R"(},"o":{"a":0,"k":100},"w":{"a":0,"k":)" + width +
            R"(},"lc":2,"lj":2,"ml":4,"nm":"Stroke"},)" + GroupTransform() + "]}";
   }
   std::string LayerTransform(double cx, double cy) {
     const double reach = std::min(recipe.width, recipe.height) / 3.0;
-    return R"({"o":{"a":0,"k":100},"r":)" + Keyframed(1, [&] { return "[" + Num(Between(-180, 180)) + "]"; }) +
-           R"(,"p":)" + Keyframed(3, [&] {
-             return "[" + Num(cx + Between(-reach, reach)) + "," + Num(cy + Between(-reach, reach)) + ",0]";
-           }) +
-           R"(,"a":{"a":0,"k":[0,0,0]},"s":)" +
-           Keyframed(3, [&] {
-             const double s = Between(60, 130);
-             return "[" + Num(s) + "," + Num(s) + ",100]";
-           }) +
-           "}";
+    const std::string rotation = Keyframed(1, [&] { return "[" + Num(Between(-180, 180)) + "]"; });
+    const std::string position = Keyframed(3, [&] {
+      const double x = cx + Between(-reach, reach), y = cy + Between(-reach, reach);
+      return "[" + Num(x) + "," + Num(y) + ",0]";
+    });
+    const std::string scale = Keyframed(3, [&] {
+      const double s = Between(60, 130);
+      return "[" + Num(s) + "," + Num(s) + ",100]";
+    });
+    return R"({"o":{"a":0,"k":100},"r":)" + rotation + R"(,"p":)" + position + R"(,"a":{"a":0,"k":[0,0,0]},"s":)" +
+           scale + "}";
   }
   std::string Mask(double radius) {
     return R"("hasMask":true,"masksProperties":[{"inv":false,"mode":"a","pt":)" +
@@ -149,9 +159,9 @@ class LottieWriter {
     const double radius = std::min(recipe.width, recipe.height) / Between(6, 12);
     std::string shapes;
     for (int g = 0; g < 3; ++g) shapes += std::string(g ? "," : "") + Group(radius * (1 - 0.25 * g), g == 1);
+    const std::string mask = masked ? Mask(radius * 1.2) : "", transform = LayerTransform(cx, cy);
     return R"({"ddd":0,"ind":)" + std::to_string(index) + R"(,"ty":4,"nm":"layer )" + std::to_string(index) +
-           R"(","sr":1,)" + matte + (masked ? Mask(radius * 1.2) : "") + R"("ks":)" + LayerTransform(cx, cy) +
-           R"(,"ao":0,"shapes":[)" + shapes + R"(],"ip":0,"op":)" + std::to_string(recipe.frames) +
+           R"(","sr":1,)" + matte + mask + R"("ks":)" + transform + R"(,"ao":0,"shapes":[)" + shapes + R"(],"ip":0,"op":)" + std::to_string(recipe.frames) +
            R"(,"st":0,"bm":0})";
   }
   std::string PrecompositionLayer(int index, int composition) {

@@ -17,7 +17,8 @@
 // the repetitions' pairs.
 //
 //   melt_bench [--repetitions N] [--threads N] [--only small|medium|large] [--keep DIR]
-//              [--before DIR]   (also the vxm producer of another build's MLT repository folder)
+//              [--before DIR]     (also the vxm producer of another build's MLT repository folder)
+//              [--cache-mib N]    (also the vxm producer with a frame-cache budget of N MiB)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -49,6 +50,7 @@ std::string gData = VXM_MLT_DATA;
 // A producer measured: its MLT service and the repository folder it comes from.
 struct Contender {
   std::string label, service, repository;
+  std::string properties;  // set on every clip, such as cache_mib=256
 };
 
 // Small: a sticker; medium: a 720p title with a few precompositions; large: a
@@ -115,6 +117,7 @@ Run Melt(const Case& c, const Contender& producer, int copies, bool firstFrameOn
   std::vector<std::string> args = {VXM_MELT, "-quiet", "-profile", c.profile};
   for (int i = 0; i < copies; ++i) {
     args.push_back(producer.service + ":" + c.document);
+    if (!producer.properties.empty()) args.push_back(producer.properties);
     if (firstFrameOnly) args.push_back("out=0");
   }
   for (const char* a : {"-consumer", "null", "terminate_on_pause=1", "mlt_image_format=rgba"}) args.push_back(a);
@@ -171,15 +174,19 @@ bool HasProducer(const Contender& producer) {
 int main(int argc, char** argv) {
   int repetitions = 7, threads = 1;
   std::string only, keep, before;
-  std::vector<Contender> contenders = {{"vxm", "vxm", VXM_MLT_REPOSITORY},
-                                       {"glaxnimate", "glaxnimate", VXM_MLT_REPOSITORY}};
+  std::vector<Contender> contenders = {{"vxm", "vxm", VXM_MLT_REPOSITORY, ""},
+                                       {"glaxnimate", "glaxnimate", VXM_MLT_REPOSITORY, ""}};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--repetitions") repetitions = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--threads") threads = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--only") only = argv[i + 1];
     else if (option == "--keep") keep = argv[i + 1];
-    else if (option == "--before") contenders.push_back({"vxm before", "vxm", argv[i + 1]});
+    else if (option == "--before") contenders.push_back({"vxm before", "vxm", argv[i + 1], ""});
+    else if (option == "--cache-mib") {
+      contenders.push_back({"vxm cache " + std::string(argv[i + 1]), "vxm", VXM_MLT_REPOSITORY,
+                            "cache_mib=" + std::string(argv[i + 1])});
+    }
   }
   for (const Contender& c : contenders) {
     if (!HasProducer(c)) {
@@ -229,7 +236,7 @@ int main(int argc, char** argv) {
 
   std::printf("melt %s, real_time=-%d, %d repetitions; medians [lowest, highest]\n\n", VXM_MELT, threads,
               repetitions);
-  std::printf("%-8s %-10s %5s %-11s %28s %28s\n", "document", "size", "clips", "producer", "frames per second",
+  std::printf("%-8s %-10s %5s %-14s %28s %28s\n", "document", "size", "clips", "producer", "frames per second",
               "peak memory MB (one clip)");
   struct Row {
     std::string label;
@@ -245,7 +252,7 @@ int main(int argc, char** argv) {
         memory.push_back(s.peakMegabytes);
       }
       const Figures f = Spread(fps), m = Spread(memory);
-      std::printf("%-8s %-10s %5d %-11s %10.1f [%7.1f, %7.1f] %10.1f [%7.1f, %7.1f]\n", cases[c].recipe->name,
+      std::printf("%-8s %-10s %5d %-14s %10.1f [%7.1f, %7.1f] %10.1f [%7.1f, %7.1f]\n", cases[c].recipe->name,
                   cases[c].size.c_str(), CopiesOf(*cases[c].recipe), contenders[p].label.c_str(), f.median, f.low,
                   f.high, m.median, m.low, m.high);
     }

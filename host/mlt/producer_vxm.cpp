@@ -35,7 +35,6 @@ ClipTiming TimingFor(Producer& self) {
   return ClipTiming(self.movie->Clip(), profile ? profile->frame_rate_num : 0, profile ? profile->frame_rate_den : 0);
 }
 
-
 // The engine's premultiplied BGRA rows in `image`, turned in place into the
 // straight RGBA rows MLT takes; bottom-up rows are turned top-down on the way.
 void ToStraightRgbaInPlace(std::uint8_t* image, int width, int height, bool bottomUp) {
@@ -67,7 +66,8 @@ void ApplyCacheBudget(Producer& self) {
   std::lock_guard<std::mutex> lock(self.budgetMutex);
   if (wanted == self.budgetText) return;
   self.budgetText = wanted;
-  const auto budget = wanted.empty() ? std::optional<host::CacheBudget>(host::CacheBudget()) : host::CacheBudget::Parse(wanted);
+  const std::optional<host::CacheBudget> budget =
+      wanted.empty() ? host::CacheBudget() : host::CacheBudget::Parse(wanted);
   if (!budget) {
     mlt_log_error(MLT_PRODUCER_SERVICE(self.producer),
                   "cache_mib=%s is not a whole number of MiB from 0 to %zu: the frame cache keeps %zu MiB\n",
