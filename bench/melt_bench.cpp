@@ -19,6 +19,7 @@
 //   melt_bench [--repetitions N] [--threads N] [--only small|medium|large] [--keep DIR]
 //              [--before DIR]     (also the vxm producer of another build's MLT repository folder)
 //              [--cache-mib N]    (also the vxm producer with a frame-cache budget of N MiB)
+//              [--floor yes]      (also the host library drawing the same frames in this process)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -37,6 +38,8 @@
 #include <vector>
 
 #include "MeltDocuments.h"
+#include "host/ImporterHost.h"
+#include "host/StraightAlpha.h"
 
 extern char** environ;
 
@@ -125,7 +128,50 @@ Run Melt(const Case& c, const Contender& producer, int copies, bool firstFrameOn
   return Spawn(args, producer.repository);
 }
 
+// The producer's own work without MLT: the host library in this process draws
+// the same frames at the size MLT asks for (the movie's, or the movie's aspect
+// fitted into 1080p) straight into one image and turns it to straight RGBA, as
+// the producer does. Its frames per second are the floor the producer stands on.
+bool MeasureHostLibrary(const Case& c, Sample& out) {
+  host::HostSuites suites;
+  host::ImporterHost module(VXM_MODULE_PATH, suites);
+  if (module.Initialize() != 400) return false;
+  bool ok = false;
+  {
+    host::HostFile file(module, c.document, 1);
+    if (file.Open() == 0 && file.Describe() == 0) {
+      const host::ClipInfo& clip = file.Clip();
+      int w = clip.width, h = clip.height;
+      if (c.size == "1080p") {
+        const double scale = std::min(1920.0 / clip.width, 1080.0 / clip.height);
+        w = int(clip.width * scale + 0.5);
+        h = int(clip.height * scale + 0.5);
+      }
+      const bool movieSize = w == clip.width && h == clip.height;
+      const float transform[3][3] = {{float(w) / float(clip.width), 0, 0}, {0, float(h) / float(clip.height), 0},
+                                     {0, 0, 1}};
+      const std::int32_t rect[4] = {0, 0, w, h};
+      std::vector<std::uint8_t> image(std::size_t(w) * std::size_t(h) * 4);
+      const int frames = CopiesOf(*c.recipe) * (c.recipe->frames - 1);
+      ok = true;
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < frames && ok; ++i) {
+        const int frame = 1 + i % (c.recipe->frames - 1);
+        ok = (movieSize ? file.RenderIntoBuffer(frame, 1, image.data(), w * 4, w, h)
+                        : file.RenderIntoBufferTransformed(frame, 1, image.data(), w * 4, transform, rect)) == 0;
+        host::PremultipliedBgraToStraightRgba(image.data(), image.data(), w * h);
+      }
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      out.framesPerSecond = frames / std::max(seconds, 1e-6);
+      out.peakMegabytes = 0;
+    }
+  }
+  module.Shutdown();
+  return ok;
+}
+
 bool Measure(const Case& c, const Contender& producer, int threads, Sample& out) {
+  if (producer.service.empty()) return MeasureHostLibrary(c, out);
   const int copies = CopiesOf(*c.recipe);
   const Run all = Melt(c, producer, copies, false, threads);
   const Run first = Melt(c, producer, copies, true, threads);
@@ -182,6 +228,7 @@ int main(int argc, char** argv) {
     else if (option == "--threads") threads = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--only") only = argv[i + 1];
     else if (option == "--keep") keep = argv[i + 1];
+    else if (option == "--floor") contenders.push_back({"host library", "", "", ""});
     else if (option == "--before") contenders.push_back({"vxm before", "vxm", argv[i + 1], ""});
     else if (option == "--cache-mib") {
       contenders.push_back({"vxm cache " + std::string(argv[i + 1]), "vxm", VXM_MLT_REPOSITORY,
@@ -189,7 +236,7 @@ int main(int argc, char** argv) {
     }
   }
   for (const Contender& c : contenders) {
-    if (!HasProducer(c)) {
+    if (!c.service.empty() && !HasProducer(c)) {
       std::printf("melt_bench: melt finds no %s producer in %s; nothing measured\n", c.service.c_str(),
                   c.repository.c_str());
       return 0;
@@ -241,6 +288,7 @@ int main(int argc, char** argv) {
   struct Row {
     std::string label;
     Figures fps, memory;
+    bool targets;
   };
   std::vector<Row> rows;
   const std::size_t theirs = 1;
@@ -256,29 +304,37 @@ int main(int argc, char** argv) {
                   cases[c].size.c_str(), CopiesOf(*cases[c].recipe), contenders[p].label.c_str(), f.median, f.low,
                   f.high, m.median, m.low, m.high);
     }
+    // Each vxm producer against glaxnimate; against the host library (the
+    // producer's floor) in frames per second only, without a target.
     for (std::size_t p = 0; p < n; ++p) {
       if (p == theirs) continue;
+      const bool floor = contenders[p].service.empty();
+      const std::size_t numerator = floor ? 0 : p, denominator = floor ? p : theirs;
       std::vector<double> fpsRatios, memoryRatios, fps[2], memory[2];
-      const auto& ours = samples[{c, p}];
-      const auto& other = samples[{c, theirs}];
-      for (std::size_t i = 0; i < ours.size(); ++i) {
-        fps[0].push_back(ours[i].framesPerSecond);
-        fps[1].push_back(other[i].framesPerSecond);
-        memory[0].push_back(ours[i].peakMegabytes);
-        memory[1].push_back(other[i].peakMegabytes);
-        fpsRatios.push_back(ours[i].framesPerSecond / other[i].framesPerSecond);
-        memoryRatios.push_back(ours[i].peakMegabytes / other[i].peakMegabytes);
+      const auto& top = samples[{c, numerator}];
+      const auto& bottom = samples[{c, denominator}];
+      for (std::size_t i = 0; i < top.size(); ++i) {
+        fps[0].push_back(top[i].framesPerSecond);
+        fps[1].push_back(bottom[i].framesPerSecond);
+        memory[0].push_back(top[i].peakMegabytes);
+        memory[1].push_back(bottom[i].peakMegabytes);
+        fpsRatios.push_back(top[i].framesPerSecond / bottom[i].framesPerSecond);
+        memoryRatios.push_back(floor ? 0 : top[i].peakMegabytes / bottom[i].peakMegabytes);
       }
       const Figures f = Spread(fpsRatios), m = Spread(memoryRatios);
-      rows.push_back({contenders[p].label + " / glaxnimate, " + cases[c].recipe->name + " " + cases[c].size,
+      rows.push_back({contenders[numerator].label + " / " + contenders[denominator].label + ", " +
+                          cases[c].recipe->name + " " + cases[c].size,
                       {Median(fps[0]) / Median(fps[1]), f.low, f.high},
-                      {Median(memory[0]) / Median(memory[1]), m.low, m.high}});
+                      {floor ? 0 : Median(memory[0]) / Median(memory[1]), m.low, m.high},
+                      !floor});
     }
   }
   std::printf("\n%-58s %8s %18s %8s\n", "ratio of medians (pairs' range)", "ratio", "", "target");
   for (const Row& r : rows) {
     std::printf("%-58s %8.3f [%6.3f, %6.3f] %8s%s\n", ("frames per second, " + r.label).c_str(), r.fps.median,
-                r.fps.low, r.fps.high, ">= 1.0", r.fps.median >= 1.0 ? "" : "  MISSED");
+                r.fps.low, r.fps.high, r.targets ? ">= 1.0" : "-",
+                !r.targets || r.fps.median >= 1.0 ? "" : "  MISSED");
+    if (!r.targets) continue;
     std::printf("%-58s %8.3f [%6.3f, %6.3f] %8s%s\n", ("peak memory, " + r.label).c_str(), r.memory.median,
                 r.memory.low, r.memory.high, "<= 1.0", r.memory.median <= 1.0 ? "" : "  MISSED");
   }
