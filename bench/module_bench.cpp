@@ -40,7 +40,7 @@ void BM_DirectRender(benchmark::State& state) {
 
 // The module loaded by path, one file open and described.
 struct ModuleSession {
-  explicit ModuleSession(const Movie& m, std::size_t cacheBudget)
+  explicit ModuleSession(const Movie& m, host::CacheBudget cacheBudget)
       : suites(cacheBudget), host(VXM_MODULE_PATH, suites), file(host, m.path, 1) {
     host.Initialize();
     file.Open();
@@ -60,7 +60,7 @@ struct ModuleSession {
 };
 
 void RenderByTime(benchmark::State& state, const Movie& m) {
-  ModuleSession s(m, std::size_t(64) << 20);
+  ModuleSession s(m, host::CacheBudget::MiB(64));
   int frame = 0;
   for (auto _ : state) {
     TPixHandle tpix = nullptr;
@@ -100,7 +100,7 @@ void BM_LottieRenderSync(benchmark::State& state) {
 }
 
 void BM_ModuleCacheHit(benchmark::State& state) {
-  ModuleSession s(kSmall, std::size_t(64) << 20);
+  ModuleSession s(kSmall, host::CacheBudget::MiB(64));
   TPixHandle first = nullptr;
   s.file.RenderByTime(s.TimeOf(5), kSmall.width, kSmall.height, first);
   s.suites.Release(first);

@@ -30,7 +30,7 @@ struct Session {
     describe.privateData = instance;
     xImportEntry(37, suites.StdParms(), nullptr, &describe);
   }
-  host::HostSuites suites{std::size_t(16) << 20};
+  host::HostSuites suites{host::CacheBudget::MiB(16)};
   InitRecord init{};
   std::u16string path = marrow::utility::UTF8to16(marrow::AsUTF8(VXM_SAMPLES "/orbit.vxm"));
   std::int64_t fileHandle = 0;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -14,7 +15,7 @@ namespace {
 struct Loaded {
   host::HostSuites suites;
   host::ImporterHost host;
-  explicit Loaded(const std::string& path) : suites(std::size_t(256) << 20), host(path, suites) {}
+  explicit Loaded(const std::string& path) : host(path, suites) {}
 };
 
 // Guarded by `mutex`. Never destroyed with the library's statics, so a producer
@@ -22,7 +23,7 @@ struct Loaded {
 struct State {
   std::mutex mutex;
   Loaded* loaded = nullptr;
-  std::set<host::HostFile*> open;  // the files of every producer
+  std::set<ModuleFile*> open;  // the files of every producer
   std::int32_t nextFileKey = 1;
   bool unloadedAtExit = false;
 };
@@ -35,7 +36,7 @@ State& Shared() {
 // while its code is still mapped), then unloaded.
 void Unload(State& s) {
   if (!s.loaded) return;
-  for (host::HostFile* file : s.open) file->Close();
+  for (ModuleFile* file : s.open) file->File().Close();
   s.loaded->host.Shutdown();
   delete s.loaded;
   s.loaded = nullptr;
@@ -49,6 +50,12 @@ void UnloadAtExit() {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.loaded) s.unloadedAtExit = true;
   Unload(s);
+}
+
+void ApplyLargestBudget(State& s) {
+  std::size_t largest = 0;
+  for (const ModuleFile* file : s.open) largest = std::max(largest, file->CacheBudget().Mebibytes());
+  s.loaded->suites.SetCacheBudget(host::CacheBudget::MiB(largest));
 }
 
 }  // namespace
@@ -73,16 +80,27 @@ ModuleFile::ModuleFile(const std::string& path) {
     throw;
   }
   clip = file->Clip();
-  s.open.insert(file.get());
+  s.open.insert(this);
 }
 
 ModuleFile::~ModuleFile() {
   State& s = Shared();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.unloadedAtExit) return;  // closed with the module
-  s.open.erase(file.get());
+  s.open.erase(this);
   file.reset();
-  if (s.open.empty()) Unload(s);
+  if (s.open.empty()) {
+    Unload(s);
+  } else {
+    ApplyLargestBudget(s);
+  }
+}
+
+void ModuleFile::SetCacheBudget(host::CacheBudget budget) {
+  State& s = Shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  budgetMiB.store(budget.Mebibytes());
+  if (s.loaded && !s.unloadedAtExit) ApplyLargestBudget(s);
 }
 
 std::string ModulePathBesideProducer() {

@@ -4,11 +4,14 @@
 // one closes. Producers still open at exit (or when MLT unloads this library)
 // have their files closed, then the module is shut down and unloaded. The
 // host's suites are one per process, so is the module.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "host/CacheBudget.h"
 #include "host/ImporterHost.h"
 
 namespace vxmmlt {
@@ -31,11 +34,18 @@ class ModuleFile {
   host::HostFile& File() { return *file; }
   host::HostSuites& Suites() { return *suites; }
 
+  // The budget this file's producer asked for (cache_mib). The cache is the
+  // process's, shared by every file: it keeps the largest budget of the open
+  // files.
+  host::CacheBudget CacheBudget() const { return host::CacheBudget::MiB(budgetMiB.load()); }
+  void SetCacheBudget(host::CacheBudget budget);
+
  private:
   std::unique_ptr<host::HostFile> file;
   host::HostSuites* suites = nullptr;
   host::ClipInfo clip;
   std::int64_t ticksPerSecond = 0;
+  std::atomic<std::size_t> budgetMiB{host::CacheBudget::kDefaultMiB};
 };
 
 // Where the producer looks for the module: the folder importer-vexel beside

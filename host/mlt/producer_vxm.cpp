@@ -8,7 +8,9 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ namespace {
 struct Producer {
   mlt_producer producer;
   std::unique_ptr<ModuleFile> movie;
+  std::mutex budgetMutex;
+  std::string budgetText;  // the cache_mib property as last applied
 };
 
 Producer* Of(mlt_producer producer) { return static_cast<Producer*>(producer->child); }
@@ -38,17 +42,46 @@ ClipTiming TimingFor(Producer& self) {
   return ClipTiming(self.movie->Clip(), profile ? profile->frame_rate_num : 0, profile ? profile->frame_rate_den : 0);
 }
 
-// Rows of premultiplied BGRA, `rowBytes` apart (negative: bottom-up), into a
-// new pool image of straight RGBA that the frame owns.
-std::uint8_t* ToFrameImage(mlt_frame frame, const std::uint8_t* rows, std::int64_t rowBytes, int width, int height) {
-  const int size = mlt_image_format_size(mlt_image_rgba, width, height, nullptr);
-  auto* image = static_cast<std::uint8_t*>(mlt_pool_alloc(size));
-  if (!image) return nullptr;
-  for (int y = 0; y < height; ++y) {
-    host::PremultipliedBgraToStraightRgba(rows + y * rowBytes, image + std::size_t(y) * std::size_t(width) * 4, width);
+// The engine's premultiplied BGRA rows in `image`, turned in place into the
+// straight RGBA rows MLT takes; bottom-up rows are turned top-down on the way.
+void ToStraightRgbaInPlace(std::uint8_t* image, int width, int height, bool bottomUp) {
+  const std::size_t rowBytes = std::size_t(width) * 4;
+  if (!bottomUp) {
+    host::PremultipliedBgraToStraightRgba(image, image, std::int32_t(std::size_t(width) * std::size_t(height)));
+    return;
   }
-  mlt_frame_set_image(frame, image, size, mlt_pool_release);
-  return image;
+  static thread_local std::vector<std::uint8_t> row;
+  row.resize(rowBytes);
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    std::uint8_t* t = image + std::size_t(top) * rowBytes;
+    std::uint8_t* b = image + std::size_t(bottom) * rowBytes;
+    std::memcpy(row.data(), t, rowBytes);
+    host::PremultipliedBgraToStraightRgba(b, t, width);
+    host::PremultipliedBgraToStraightRgba(row.data(), b, width);
+  }
+  if (height % 2) {
+    std::uint8_t* middle = image + std::size_t(height / 2) * rowBytes;
+    host::PremultipliedBgraToStraightRgba(middle, middle, width);
+  }
+}
+
+// The cache_mib property, applied when it changes (an editor may set it at
+// any time); a value that is no budget is logged and leaves the budget as it was.
+void ApplyCacheBudget(Producer& self) {
+  const char* text = mlt_properties_get(MLT_PRODUCER_PROPERTIES(self.producer), "cache_mib");
+  const std::string wanted = text ? text : "";
+  std::lock_guard<std::mutex> lock(self.budgetMutex);
+  if (wanted == self.budgetText) return;
+  self.budgetText = wanted;
+  const std::optional<host::CacheBudget> budget =
+      wanted.empty() ? host::CacheBudget() : host::CacheBudget::Parse(wanted);
+  if (!budget) {
+    mlt_log_error(MLT_PRODUCER_SERVICE(self.producer),
+                  "cache_mib=%s is not a whole number of MiB from 0 to %zu: the frame cache keeps %zu MiB\n",
+                  wanted.c_str(), host::CacheBudget::kMaxMiB, self.movie->CacheBudget().Mebibytes());
+    return;
+  }
+  self.movie->SetCacheBudget(*budget);
 }
 
 int Failed(Producer& self, int frame, std::int32_t code, const char* how) {
@@ -81,9 +114,18 @@ int GetImage(mlt_frame frame, std::uint8_t** buffer, mlt_image_format* format, i
     return 1;
   }
   mlt_log_debug(MLT_PRODUCER_SERVICE(self.producer), "frame %d at %d x %d\n", movieFrame, w, h);
-  std::uint8_t* image = nullptr;
-  if (w == clip.width && h == clip.height) {
-    // The movie's own size: by time, through the host's frame cache.
+  // The frame takes the image once it is drawn; a failed frame has none.
+  const int size = mlt_image_format_size(mlt_image_rgba, w, h, nullptr);
+  std::unique_ptr<void, void (*)(void*)> pooled(mlt_pool_alloc(size), mlt_pool_release);
+  auto* image = static_cast<std::uint8_t*>(pooled.get());
+  if (!image) {
+    mlt_log_error(MLT_PRODUCER_SERVICE(self.producer), "no memory for a %d x %d frame\n", w, h);
+    return 1;
+  }
+  const bool movieSize = w == clip.width && h == clip.height;
+  if (movieSize && self.movie->CacheBudget().KeepsFrames()) {
+    // The movie's own size with a budget for the host's frame cache: by time,
+    // through the cache, so that a frame shown again is not drawn again.
     TPixHandle tpix = nullptr;
     const std::int32_t code = self.movie->File().RenderByTime(
         clip.TimeOfFrame(movieFrame, self.movie->TicksPerSecond()), w, h, tpix);
@@ -92,27 +134,29 @@ int GetImage(mlt_frame frame, std::uint8_t** buffer, mlt_image_format* format, i
       return Failed(self, movieFrame, code, "by time");
     }
     const host::TPix* pix = host::HostSuites::Of(tpix);
-    image = ToFrameImage(frame, pix->Row(0), pix->rowBytes, w, h);
+    for (int y = 0; y < h; ++y) {
+      host::PremultipliedBgraToStraightRgba(pix->Row(y), image + std::size_t(y) * std::size_t(w) * 4, w);
+    }
     self.movie->Suites().Release(tpix);
   } else {
-    // Any other size: the engine draws through a scaling transform, so edges
-    // stay sharp where a bitmap scaled afterwards would blur.
-    static thread_local std::vector<std::uint8_t> scratch;
-    scratch.resize(std::size_t(w) * std::size_t(h) * 4);
-    const float scale[3][3] = {{float(w) / float(std::max(clip.width, 1)), 0, 0},
-                               {0, float(h) / float(std::max(clip.height, 1)), 0},
-                               {0, 0, 1}};
-    const std::int32_t rect[4] = {0, 0, w, h};
-    const std::int32_t code =
-        self.movie->File().RenderIntoBufferTransformed(movieFrame, 1, scratch.data(), w * 4, scale, rect);
-    if (code != 0) return Failed(self, movieFrame, code, "through the transform");
-    // This path delivers its rows bottom-up.
-    image = ToFrameImage(frame, scratch.data() + std::size_t(h - 1) * std::size_t(w) * 4, -std::int64_t(w) * 4, w, h);
+    // Straight into the frame's image: at the movie's size by position, at
+    // any other size through a scaling transform, so that edges stay sharp
+    // where a bitmap scaled afterwards would blur.
+    std::int32_t code = 0;
+    if (movieSize) {
+      code = self.movie->File().RenderIntoBuffer(movieFrame, 1, image, w * 4, w, h);
+    } else {
+      const float scale[3][3] = {{float(w) / float(std::max(clip.width, 1)), 0, 0},
+                                 {0, float(h) / float(std::max(clip.height, 1)), 0},
+                                 {0, 0, 1}};
+      const std::int32_t rect[4] = {0, 0, w, h};
+      code = self.movie->File().RenderIntoBufferTransformed(movieFrame, 1, image, w * 4, scale, rect);
+    }
+    if (code != 0) return Failed(self, movieFrame, code, movieSize ? "by position" : "through the transform");
+    // The transform delivers its rows bottom-up.
+    ToStraightRgbaInPlace(image, w, h, !movieSize);
   }
-  if (!image) {
-    mlt_log_error(MLT_PRODUCER_SERVICE(self.producer), "no memory for a %d x %d frame\n", w, h);
-    return 1;
-  }
+  mlt_frame_set_image(frame, static_cast<std::uint8_t*>(pooled.release()), size, mlt_pool_release);
   *buffer = image;
   *format = mlt_image_rgba;
   return 0;
@@ -136,6 +180,7 @@ void SetMediaProperties(mlt_properties p, const host::ClipInfo& clip) {
 
 int GetFrame(mlt_producer producer, mlt_frame_ptr frame, int) {
   Producer& self = *Of(producer);
+  ApplyCacheBudget(self);
   *frame = mlt_frame_init(MLT_PRODUCER_SERVICE(producer));
   if (*frame) {
     mlt_properties p = MLT_FRAME_PROPERTIES(*frame);

@@ -19,6 +19,15 @@ void FrameCache::Insert(const CacheKey& key, void* buffer, std::size_t size) {
   order.push_front(Entry{key, buffer, size});
   index[key] = order.begin();
   bytes += size;
+  Trim();
+}
+
+void FrameCache::SetBudget(std::size_t budgetBytes) {
+  budget = budgetBytes;
+  Trim();
+}
+
+void FrameCache::Trim() {
   while (bytes > budget && order.size() > 1) Evict(std::prev(order.end()));
 }
 

@@ -6,14 +6,18 @@ namespace host {
 namespace {
 
 std::atomic<HostSuites*> gActive{nullptr};
-constexpr std::size_t kPoolLimit = 64;
+// Spare storage kept for the next buffers of the same size: enough for the
+// frames a few threads have in hand at once. More would be memory beyond the
+// cache's budget that nothing asks for (a lowered budget or a cleared cache
+// lets every frame go at once).
+constexpr std::size_t kPoolLimit = 4;
 
 std::int32_t RowBytesOf(std::int32_t width) { return ((width * 4) + 31) & ~31; }
 
 }  // namespace
 
-HostSuites::HostSuites(std::size_t cacheBudgetBytes)
-    : cache(cacheBudgetBytes, [this](void* buffer) { Release(static_cast<TPixHandle>(buffer)); }) {
+HostSuites::HostSuites(CacheBudget cacheBudget)
+    : cache(cacheBudget.Bytes(), [this](void* buffer) { Release(static_cast<TPixHandle>(buffer)); }) {
   stdParms.hostServices = &services;
   services.utilityFuncs = &utilities;
   utilities.GetSuiteAccess = &HostSuites::GetSuiteAccess;
@@ -87,6 +91,16 @@ void HostSuites::ResetStats() {
 void HostSuites::ClearCache() {
   std::lock_guard<std::mutex> lock(mutex);
   cache.Clear();
+}
+
+void HostSuites::SetCacheBudget(CacheBudget budget) {
+  std::lock_guard<std::mutex> lock(mutex);
+  cache.SetBudget(budget.Bytes());
+}
+
+CacheBudget HostSuites::GetCacheBudget() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return CacheBudget::MiB(cache.Budget() >> 20);
 }
 
 TPix* HostSuites::NewBuffer(std::int32_t width, std::int32_t height) {

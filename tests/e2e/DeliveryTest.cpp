@@ -137,6 +137,30 @@ TEST_F(Delivery, ACacheHitCallsNeitherTheHostNorTheEngine) {
   suites->Release(second);
 }
 
+// Frames of 512 x 512 take 1 MiB each: a budget of 2 MiB keeps two, and a
+// new budget lets the least recently used go at once, never the newest.
+TEST_F(Delivery, TheCacheBudgetBoundsTheFramesKept) {
+  host::HostFile& file = OpenSquare(512, 512, 11);
+  suites->SetCacheBudget(host::CacheBudget::MiB(2));
+  const auto render = [&](int frame) {
+    TPixHandle tpix = nullptr;
+    ASSERT_EQ(file.RenderByTime(frame * 12, 512, 512, tpix), 0) << frame;
+    suites->Release(tpix);
+  };
+  for (int f : {0, 1, 2}) render(f);
+  EXPECT_EQ(suites->Cache().Entries(), 2u);
+  render(1);  // a hit: frame 1 is now the newest
+  EXPECT_EQ(suites->Stats().hits, 1);
+  suites->SetCacheBudget(host::CacheBudget());
+  EXPECT_EQ(suites->Cache().Entries(), 1u);
+  render(1);
+  EXPECT_EQ(suites->Stats().hits, 2);
+  render(2);
+  EXPECT_EQ(suites->Stats().hits, 2);
+  EXPECT_EQ(suites->Cache().Entries(), 1u);
+  EXPECT_EQ(suites->GetCacheBudget(), host::CacheBudget::MiB(0));
+}
+
 TEST_F(Delivery, ASmallerRequestedSizeBecomesTheFrameSize) {
   host::HostFile& file = OpenSquare(640, 480);
   TPixHandle frame = nullptr;

@@ -26,7 +26,8 @@ class Module : public testing::Test {
     vexel::control::ClearFailures();
     SetForceMemError(nullptr);
     Kiln::alerts::SetPolicy({false, false, true});
-    suites = std::make_unique<host::HostSuites>();
+    // A cache that keeps whatever a test renders, so that hits and entries show.
+    suites = std::make_unique<host::HostSuites>(host::CacheBudget::MiB(512));
     host = std::make_unique<host::ImporterHost>(VXM_MODULE_PATH, *suites);
     if (initialize) {
       ASSERT_EQ(host->Initialize(), 400);

@@ -165,7 +165,9 @@ TEST_F(Melted, RendersTheMoviesFramesAtItsSize) {
   for (int f = 0; f < 10; ++f) EXPECT_TRUE(frames[std::size_t(f)] == reference.At(file, f)) << "frame " << f;
 }
 
-// In and out points seek; several consumer threads still give every frame in order.
+// In and out points seek; several consumer threads still give every frame in
+// order, drawn straight into MLT's images or, with a cache budget, through the
+// host's frame cache.
 TEST_F(Melted, SeeksToAnyPosition) {
   struct Case {
     const char* producer;
@@ -175,6 +177,8 @@ TEST_F(Melted, SeeksToAnyPosition) {
       {"in=30 out=35", "", 30, 6},
       {"in=47 out=47", "", 47, 1},
       {"in=5 out=24", "real_time=-3", 5, 20},
+      {"in=30 out=35 cache_mib=64", "", 30, 6},
+      {"in=5 out=24 cache_mib=64", "real_time=-3", 5, 20},
   };
   Reference reference;
   host::HostFile& file = reference.Open(orbit);
@@ -618,12 +622,29 @@ TEST_F(Melted, ARefusedMovieInAProjectGivesTheEnginesReasonAndNoClip) {
 }
 
 TEST_F(Melted, FailedFrameIsReported) {
-  // Every tenth frame fails as if memory ran out.
-  const MeltRun run = Melt(Quoted(orbit) + " out=19 -consumer avformat:" + Quoted(TempPath("faults.rgba")) +
-                           " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1",
-                       "MARROW_DEBUG_SETTINGS=ImporterVexelForceMemError=true");
-  std::remove(TempPath("faults.rgba").c_str());
-  EXPECT_NE(run.output.find("failed: result 4"), std::string::npos) << run.output;
+  // Every tenth frame fails as if memory ran out, drawn straight into MLT's
+  // image or through the host's frame cache.
+  struct Case {
+    const char* producer;
+    const char* how;
+  } const cases[] = {{"", "by position failed: result 4"}, {"cache_mib=64", "by time failed: result 4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.producer);
+    const MeltRun run = Melt(Quoted(orbit) + " out=19 " + c.producer + " -consumer avformat:" +
+                                 Quoted(TempPath("faults.rgba")) + " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1",
+                             "MARROW_DEBUG_SETTINGS=ImporterVexelForceMemError=true");
+    std::remove(TempPath("faults.rgba").c_str());
+    EXPECT_NE(run.output.find(c.how), std::string::npos) << run.output;
+  }
+}
+
+// A cache_mib that names no budget is logged and leaves the cache as it was;
+// the frames come all the same.
+TEST_F(Melted, ACacheBudgetThatIsNoNumberIsLogged) {
+  std::string output;
+  const std::vector<Frame> frames = RenderRaw(Quoted(orbit) + " out=2 cache_mib=lots", 320, 240, "", "", &output);
+  EXPECT_EQ(frames.size(), 3u);
+  EXPECT_NE(output.find("cache_mib=lots is not a whole number of MiB"), std::string::npos) << output;
 }
 
 // A program that exits with producers open still closes their files and shuts

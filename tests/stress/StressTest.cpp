@@ -95,7 +95,7 @@ class Stress : public testing::Test {
  protected:
   void SetUp() override {
     Kiln::alerts::SetPolicy({false, false, true});
-    suites = std::make_unique<host::HostSuites>(std::size_t(8) << 20);  // small: the cache evicts as it goes
+    suites = std::make_unique<host::HostSuites>(host::CacheBudget::MiB(8));  // small: the cache evicts as it goes
     suites->SetTicksPerSecond(1000);
     host = std::make_unique<host::ImporterHost>(VXM_MODULE_PATH, *suites);
     ASSERT_EQ(host->Initialize(), 400);

@@ -1,6 +1,12 @@
 // Premultiplied frames to straight pixels, the progress line and the labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/StraightAlpha.h"
+
 #include "vxm/LabelFont.h"
 #include "vxm/Pixels.h"
 #include "vxm/Progress.h"
@@ -16,6 +22,44 @@ TEST(Pixels, StraightAlphaInEitherOrder) {
   EXPECT_EQ(rgba, (std::vector<std::uint8_t>{255, 0, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0}));
   const auto bgra = vxm::StraightPixels(view, vxm::ChannelOrder::kBgra, std::nullopt);
   EXPECT_EQ(bgra, (std::vector<std::uint8_t>{0, 0, 255, 128, 255, 0, 0, 255, 0, 0, 0, 0}));
+}
+
+// Opaque and empty pixels go four at a time, the others through the table:
+// every mix of them in a block, any count, in place or not, in either order,
+// gives what the formula gives pixel by pixel.
+TEST(Pixels, StraightAlphaOfEveryKindOfBlock) {
+  const std::uint8_t opaque[4] = {10, 20, 30, 255}, empty[4] = {0, 0, 0, 0}, half[4] = {40, 0, 128, 128},
+                     faint[4] = {1, 2, 3, 3};
+  const std::uint8_t* kinds[] = {opaque, empty, half, faint};
+  std::vector<std::uint8_t> pixels;
+  for (int block = 0; block < 256; ++block) {  // four pixels of every combination of kinds
+    for (int k = 0; k < 4; ++k) {
+      const std::uint8_t* p = kinds[(block >> (2 * k)) & 3];
+      pixels.insert(pixels.end(), p, p + 4);
+    }
+  }
+  const auto formula = [](const std::uint8_t* bgra, host::ChannelOrder order) {
+    const unsigned a = bgra[3];
+    const auto straight = [a](unsigned c) { return a ? std::uint8_t(std::min(255u, (c * 255 + a / 2) / a)) : 0; };
+    const std::uint8_t r = straight(bgra[2]), g = straight(bgra[1]), b = straight(bgra[0]);
+    return order == host::ChannelOrder::kRgba ? std::vector<std::uint8_t>{r, g, b, std::uint8_t(a)}
+                                              : std::vector<std::uint8_t>{b, g, r, std::uint8_t(a)};
+  };
+  for (const auto order : {host::ChannelOrder::kRgba, host::ChannelOrder::kBgra}) {
+    for (const std::int32_t count : {1, 3, 4, 5, 7, 1023}) {  // of 1024, so one is past the end
+      for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(std::to_string(count) + (inPlace ? " in place" : "") +
+                     (order == host::ChannelOrder::kRgba ? " rgba" : " bgra"));
+        std::vector<std::uint8_t> out(inPlace ? pixels : std::vector<std::uint8_t>(pixels.size(), 0xee));
+        host::PremultipliedBgraToStraight(inPlace ? out.data() : pixels.data(), out.data(), count, order);
+        for (std::int32_t i = 0; i < count; ++i) {
+          const std::vector<std::uint8_t> got(out.begin() + i * 4, out.begin() + i * 4 + 4);
+          ASSERT_EQ(got, formula(pixels.data() + i * 4, order)) << "pixel " << i;
+        }
+        EXPECT_EQ(out[std::size_t(count) * 4], inPlace ? pixels[std::size_t(count) * 4] : 0xee) << "past the end";
+      }
+    }
+  }
 }
 
 TEST(Pixels, OverABackgroundIsOpaque) {

@@ -493,6 +493,8 @@ TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
       {{"sheet", kMissing, "--background", "paper"}, 2, "--background"},
       {{"sheet", kMissing, "--size", "9"}, 2, "--size wants WxH"},
       {{"info", kMissing}, 1, "open " + kMissing + " failed: result 5"},
+      {{"render", kOrbit, "--cache-mib", "-1"}, 2, "--cache-mib"},
+      {{"sheet", kOrbit, "--cache-mib", "1048577"}, 2, "--cache-mib"},
       {{"info", bad}, 1, "failed: result 5 (the player engine or a host call failed): error"},
       {{"render", bad}, 1, "not JSON"},
       {{"info", std::string(VXM_SAMPLES) + "/\xff\xfe.vxm"}, 1, "not valid UTF-8"},

@@ -39,6 +39,8 @@ class FrameCache {
   // key is let go. Least recently used entries go while the budget is exceeded.
   void Insert(const CacheKey& key, void* buffer, std::size_t bytes);
   void Clear();
+  // Lets least recently used entries go until the new budget holds (the newest stays).
+  void SetBudget(std::size_t budgetBytes);
 
   std::size_t Entries() const { return index.size(); }
   std::size_t Bytes() const { return bytes; }
@@ -51,6 +53,7 @@ class FrameCache {
     std::size_t bytes;
   };
   void Evict(std::list<Entry>::iterator entry);
+  void Trim();
 
   std::size_t budget;
   std::size_t bytes = 0;

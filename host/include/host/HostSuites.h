@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/CacheBudget.h"
 #include "host/FrameCache.h"
 #include "platform/hostrecords/StdParms.h"
 #include "platform/hostrecords/Suites.h"
@@ -48,7 +49,7 @@ struct SuiteStats {
 
 class HostSuites {
  public:
-  explicit HostSuites(std::size_t cacheBudgetBytes = std::size_t(512) << 20);
+  explicit HostSuites(CacheBudget cacheBudget = CacheBudget());
   ~HostSuites();
   HostSuites(const HostSuites&) = delete;
   HostSuites& operator=(const HostSuites&) = delete;
@@ -78,6 +79,10 @@ class HostSuites {
   void ResetStats();
   FrameCache& Cache() { return cache; }
   void ClearCache();
+  // A new budget for the frame cache, kept from the next insert on; what is
+  // over it goes now, least recently used first.
+  void SetCacheBudget(CacheBudget budget);
+  CacheBudget GetCacheBudget() const;
   long LiveBuffers() const { return liveBuffers.load(); }
 
   // Gives up one reference to a frame buffer (the TPix suite's dispose).

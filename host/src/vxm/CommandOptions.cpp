@@ -52,4 +52,13 @@ CLI::Option* AddBackground(CLI::App& command, std::optional<Colour>& colour, con
   return AddParsed(command, "-b,--background", colour, ParseColour, help)->type_name("COLOUR");
 }
 
+void AddCacheBudget(CLI::App& command, host::CacheBudget& budget) {
+  command
+      .add_option_function<std::size_t>(
+          "--cache-mib", [&budget](std::size_t mib) { budget = host::CacheBudget::MiB(mib); },
+          "frames the host's frame cache may keep, in MiB (default: " +
+              std::to_string(host::CacheBudget::kDefaultMiB) + ", the newest frame only)")
+      ->check(CLI::Range(std::size_t(0), host::CacheBudget::kMaxMiB));
+}
+
 }  // namespace vxm

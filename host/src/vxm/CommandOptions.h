@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/CacheBudget.h"
 #include "vxm/Commands.h"
 #include "vxm/Values.h"
 
@@ -62,5 +63,8 @@ void AddSize(CLI::App& command, SizeOptions& size, const std::string& what);
 
 // -b/--background: a colour such as #rrggbb or white.
 CLI::Option* AddBackground(CLI::App& command, std::optional<Colour>& colour, const std::string& help);
+
+// --cache-mib N: what the host's frame cache may keep (host::CacheBudget).
+void AddCacheBudget(CLI::App& command, host::CacheBudget& budget);
 
 }  // namespace vxm

@@ -43,6 +43,7 @@ struct RenderOptions {
   std::optional<int> pngCompression;
   bool into = false;
   std::optional<std::vector<float>> transform;
+  host::CacheBudget cacheBudget;  // each frame is asked for once: the default keeps only the newest
   std::optional<std::vector<std::int32_t>> rect;
 };
 
@@ -172,9 +173,8 @@ int RunRender(const Globals& globals, const RenderOptions& r) {
     for (std::size_t k = 0; k < 9; ++k) transform[k / 3][k % 3] = (*r.transform)[k];
   }
 
-  // Each frame is asked for once, so the host's cache need hold little.
   std::optional<Session> session;
-  session.emplace(globals.Module(), r.movie, Session::kSequentialCache);
+  session.emplace(globals.Module(), r.movie, r.cacheBudget);
   std::vector<std::int32_t> frames = FramesToRender(r, *session, quiet);
   const host::ClipInfo clip = session->Clip();
   const Size size = r.size.For(Size{clip.width, clip.height});
@@ -269,6 +269,7 @@ void AddRenderCommand(CLI::App& vxm, Globals& globals) {
       ->type_name("SECONDS")
       ->excludes(frames);
   AddSize(*render, r.size, "output size");
+  AddCacheBudget(*render, r.cacheBudget);
   AddParsed(*render, "--fit", r.fit, ParseFit,
             "how --size of another aspect ratio is filled: contain (default, as melt does: the whole frame "
             "undistorted, transparent bars), cover (filled, the overflow cut) or stretch")

@@ -12,7 +12,7 @@ void Expect(std::int32_t code, std::int32_t wanted, const std::string& what) {
   throw Failed(host::Explain(host::Refusal{what, code, std::nullopt}));
 }
 
-Session::Session(const std::string& modulePath, const std::string& moviePath, std::size_t cacheBudget)
+Session::Session(const std::string& modulePath, const std::string& moviePath, host::CacheBudget cacheBudget)
     : suites(cacheBudget), host(modulePath, suites), file(Initialised(host), moviePath, 1) {
   host::OpenMovie(file, moviePath);
 }

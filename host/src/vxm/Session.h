@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/CacheBudget.h"
 #include "host/HostSuites.h"
 #include "host/ImporterHost.h"
 
@@ -16,14 +17,9 @@ void Expect(std::int32_t code, std::int32_t wanted, const std::string& what);
 
 class Session {
  public:
-  // Frame-cache budgets: the host's default, and one for renders that ask
-  // for each frame once, where a cache would only hold memory.
-  static constexpr std::size_t kDefaultCache = std::size_t(512) << 20;
-  static constexpr std::size_t kSequentialCache = std::size_t(32) << 20;
-
   // Initialises the module, opens and describes `movie`; throws
   // host::MovieRefused, with the engine's own reason, when any step fails.
-  Session(const std::string& modulePath, const std::string& movie, std::size_t cacheBudget = kDefaultCache);
+  Session(const std::string& modulePath, const std::string& movie, host::CacheBudget cacheBudget = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

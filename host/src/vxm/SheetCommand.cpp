@@ -25,6 +25,7 @@ struct SheetOptions {
   SizeOptions size;  // of a cell
   std::string out = "sheet.png";
   std::optional<Colour> background;
+  host::CacheBudget cacheBudget;
 };
 
 constexpr int kGap = 6, kLabelScale = 2, kLabelGap = 4, kChecker = 8;
@@ -51,7 +52,7 @@ void Fill(std::vector<std::uint8_t>& sheet, std::int64_t sheetW, std::int64_t x0
 
 int RunSheet(const Globals& globals, const SheetOptions& o) {
   const Colour background = o.background.value_or(Colour{0x28, 0x28, 0x28, 255});
-  Session s(globals.Module(), o.movie);
+  Session s(globals.Module(), o.movie, o.cacheBudget);
   const auto& clip = s.Clip();
   const Size movie{clip.width, clip.height};
   const std::int32_t frames = s.FrameCount();
@@ -125,6 +126,7 @@ void AddSheetCommand(CLI::App& vxm, Globals& globals) {
   sheet->add_option("--columns", o.columns, "cells in a row (default: 4)")->check(CLI::Range(1, 1000));
   // Each frame is fitted into the cell keeping its aspect ratio.
   AddSize(*sheet, o.size, "cell size (default: 320 wide, the height keeping the aspect ratio)");
+  AddCacheBudget(*sheet, o.cacheBudget);
   sheet->add_option("-o,--out", o.out, "the PNG file (default: sheet.png)");
   AddBackground(*sheet, o.background, "the sheet's colour (default: #282828)");
   AddQuiet(*sheet, globals);
