@@ -79,6 +79,8 @@ TEST_F(Folders, ReadsRegularFilesInsideTheFolderOnly) {
     {"a path that climbs out", "../outside.png", LoadError::kUnreadable, "climbs out"},
     {"a path that climbs out and back", "images/../../document/images/green.png", LoadError::kUnreadable, "climbs out"},
     {"the folder itself", ".", LoadError::kUnreadable, "the folder itself"},
+    // Cut at the NUL, it would name a file that is there.
+    {"a path holding a NUL", std::string("images/green.png\0.txt", 21), LoadError::kUnreadable, "holds a NUL"},
     {"a folder", "empty", LoadError::kUnreadable, "is a folder"},
 #if !defined(_WIN32)
     {"a link inside the folder", "link.png", LoadError::kNone},

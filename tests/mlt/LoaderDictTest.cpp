@@ -16,9 +16,11 @@ struct Step {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
+// As the build runs it: under a sanitizer, what the engine's libraries keep
+// from loading is not the step's concern.
 Step RunStep(const std::string& args) {
   Step step;
-  FILE* pipe = popen((Quoted(VXM_MLT_LOADER_DICT) + " " + args + " 2>&1").c_str(), "r");
+  FILE* pipe = popen(("ASAN_OPTIONS=detect_leaks=0 " + Quoted(VXM_MLT_LOADER_DICT) + " " + args + " 2>&1").c_str(), "r");
   if (!pipe) return step;
   char buffer[512];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) step.said.append(buffer, n);

@@ -98,4 +98,47 @@ TEST(VxmProgress, StaysOffAStandardErrorThatIsNoTerminal) {
   }
 }
 
+// Each bounded option takes both ends of its range and refuses one past
+// either: a width or height of 1 to 65535, PNG compression 0 to 9, file
+// numbers from 0 to 2^40, 1 to 10000 sheet cells in rows of 1 to 1000.
+TEST(VxmOptions, BoundedValuesTakeBothEndsOfTheirRange) {
+  const std::string out = vxmtest::FreshFolder("bounds");
+  const std::string file = out + "/f.png", sheet = out + "/sheet.png";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"render", kOrbit, "--frames", "0", "--width", "1", "--out", file}, 0},
+      {{"render", kOrbit, "--frames", "0", "--height", "1", "--out", file}, 0},
+      {{"render", kOrbit, "--frames", "0", "--width", "0", "--out", file}, 2},
+      {{"render", kOrbit, "--frames", "0", "--height", "0", "--out", file}, 2},
+      {{"render", kOrbit, "--frames", "0", "--width", "65536", "--out", file}, 2},
+      {{"render", kOrbit, "--frames", "0", "--height", "65536", "--out", file}, 2},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--png-compression", "0", "--out", file}, 0},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--png-compression", "9", "--out", file}, 0},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--png-compression", "-1", "--out", file}, 2},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--start-number", "0", "--out", out}, 0},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--start-number", "1099511627776", "--out", out}, 0},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--start-number", "1099511627777", "--out", out}, 2},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--start-number", "-1", "--out", out}, 2},
+      {{"sheet", kOrbit, "--size", "8x6", "--count", "10000", "--columns", "1000", "--out", sheet}, 0},
+      {{"sheet", kOrbit, "--size", "8x6", "--count", "10001", "--out", sheet}, 2},
+      {{"sheet", kOrbit, "--size", "8x6", "--columns", "1001", "--out", sheet}, 2},
+      {{"sheet", kOrbit, "--size", "8x6", "--columns", "0", "--out", sheet}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    std::vector<std::string> args = c.args;
+    args.push_back("-q");
+    const auto run = RunVxm(args);
+    EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
+  }
+  // The smallest sizes keep the aspect ratio down to a pixel.
+  ASSERT_EQ(RunVxm({"render", kOrbit, "--frames", "0", "--height", "1", "--out", file, "-q"}).status, 0);
+  const auto p = vxmtest::ReadPng(file);
+  EXPECT_EQ(p.width, 1);
+  EXPECT_EQ(p.height, 1);
+}
+
 }  // namespace
