@@ -16,6 +16,7 @@
 
 #include "ClipTiming.h"
 #include "SharedModule.h"
+#include "host/RenderPath.h"
 #include "host/StraightAlpha.h"
 #include "platform/ResultCodes.h"
 
@@ -122,10 +123,14 @@ int GetImage(mlt_frame frame, std::uint8_t** buffer, mlt_image_format* format, i
     mlt_log_error(MLT_PRODUCER_SERVICE(self.producer), "no memory for a %d x %d frame\n", w, h);
     return 1;
   }
-  const bool movieSize = w == clip.width && h == clip.height;
-  if (movieSize && self.movie->CacheBudget().KeepsFrames()) {
-    // The movie's own size with a budget for the host's frame cache: by time,
-    // through the cache, so that a frame shown again is not drawn again.
+  // With a budget for the host's frame cache, frames at the movie's size come
+  // by time through it, so that a frame shown again is not drawn again; all
+  // else is drawn straight into the frame's image, at any size but the
+  // movie's through a scaling transform, so that edges stay sharp where a
+  // bitmap scaled afterwards would blur.
+  const host::RenderRule rule{self.movie->CacheBudget().KeepsFrames(), false};
+  const host::RenderPath path = host::ChooseRenderPath(clip, w, h, rule);
+  if (path == host::RenderPath::kByTime) {
     TPixHandle tpix = nullptr;
     const std::int32_t code = self.movie->File().RenderByTime(
         clip.TimeOfFrame(movieFrame, self.movie->TicksPerSecond()), w, h, tpix);
@@ -139,22 +144,17 @@ int GetImage(mlt_frame frame, std::uint8_t** buffer, mlt_image_format* format, i
     }
     self.movie->Suites().Release(tpix);
   } else {
-    // Straight into the frame's image: at the movie's size by position, at
-    // any other size through a scaling transform, so that edges stay sharp
-    // where a bitmap scaled afterwards would blur.
+    const bool byPosition = path == host::RenderPath::kIntoBuffer;
     std::int32_t code = 0;
-    if (movieSize) {
+    if (byPosition) {
       code = self.movie->File().RenderIntoBuffer(movieFrame, 1, image, w * 4, w, h);
     } else {
-      const float scale[3][3] = {{float(w) / float(std::max(clip.width, 1)), 0, 0},
-                                 {0, float(h) / float(std::max(clip.height, 1)), 0},
-                                 {0, 0, 1}};
-      const std::int32_t rect[4] = {0, 0, w, h};
-      code = self.movie->File().RenderIntoBufferTransformed(movieFrame, 1, image, w * 4, scale, rect);
+      const host::StageScale scale(clip, w, h);
+      code = self.movie->File().RenderIntoBufferTransformed(movieFrame, 1, image, w * 4, scale.matrix, scale.rect);
     }
-    if (code != 0) return Failed(self, movieFrame, code, movieSize ? "by position" : "through the transform");
+    if (code != 0) return Failed(self, movieFrame, code, byPosition ? "by position" : "through the transform");
     // The transform delivers its rows bottom-up.
-    ToStraightRgbaInPlace(image, w, h, !movieSize);
+    ToStraightRgbaInPlace(image, w, h, !byPosition);
   }
   mlt_frame_set_image(frame, static_cast<std::uint8_t*>(pooled.release()), size, mlt_pool_release);
   *buffer = image;

@@ -1,9 +1,10 @@
-// The stand-in host library on its own: its time arithmetic and the frame
-// buffers it makes.
+// The stand-in host library on its own: its time arithmetic, the frame
+// buffers it makes and the way it asks for a frame of a given size.
 #include <gtest/gtest.h>
 
 #include "host/HostSuites.h"
 #include "host/ImporterHost.h"
+#include "host/RenderPath.h"
 
 namespace {
 
@@ -55,6 +56,40 @@ TEST(HostSuites, FrameBuffersAreMadeUpTo32768PixelsASide) {
     suites.Release(tpix);
   }
   EXPECT_EQ(suites.LiveBuffers(), 0);
+}
+
+// vxm's rule (a cache that also serves smaller sizes) and the MLT producer's
+// (the cache at the movie's size only, and only with a budget), for a
+// 320 x 240 movie: at its size, smaller, larger and larger one way only.
+TEST(RenderPath, TheCacheServesWhereTheRuleSaysAndOtherSizesAreDrawnAtTheirSize) {
+  using host::RenderPath;
+  host::ClipInfo clip;
+  clip.width = 320;
+  clip.height = 240;
+  const host::RenderRule vxm{true, true}, meltCached{true, false}, meltUncached{false, false};
+  struct Case {
+    std::int32_t width, height;
+    RenderPath vxm, meltCached, meltUncached;
+  } cases[] = {
+      {320, 240, RenderPath::kByTime, RenderPath::kByTime, RenderPath::kIntoBuffer},
+      {160, 120, RenderPath::kByTime, RenderPath::kTransformed, RenderPath::kTransformed},
+      {320, 120, RenderPath::kByTime, RenderPath::kTransformed, RenderPath::kTransformed},
+      {640, 480, RenderPath::kTransformed, RenderPath::kTransformed, RenderPath::kTransformed},
+      {321, 240, RenderPath::kTransformed, RenderPath::kTransformed, RenderPath::kTransformed},
+      {320, 241, RenderPath::kTransformed, RenderPath::kTransformed, RenderPath::kTransformed},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::ChooseRenderPath(clip, c.width, c.height, vxm), c.vxm) << c.width << "x" << c.height;
+    EXPECT_EQ(host::ChooseRenderPath(clip, c.width, c.height, meltCached), c.meltCached) << c.width << "x" << c.height;
+    EXPECT_EQ(host::ChooseRenderPath(clip, c.width, c.height, meltUncached), c.meltUncached)
+        << c.width << "x" << c.height;
+  }
+  const host::StageScale scale(clip, 640, 120);
+  EXPECT_FLOAT_EQ(scale.matrix[0][0], 2.0f);
+  EXPECT_FLOAT_EQ(scale.matrix[1][1], 0.5f);
+  EXPECT_EQ(scale.matrix[2][2], 1.0f);
+  EXPECT_EQ(scale.rect[2], 640);
+  EXPECT_EQ(scale.rect[3], 120);
 }
 
 }  // namespace

@@ -4,18 +4,20 @@
 #include <cstring>
 #include <string>
 
+#include "host/RenderPath.h"
 #include "vxm/Errors.h"
 
 namespace vxm {
 
 FrameView FrameRenderer::Render(std::int32_t frame, Size size) {
-  const auto& clip = session.Clip();
-  if (size.width <= clip.width && size.height <= clip.height) return ByTime(frame, size);
-  const float scale[3][3] = {{float(size.width) / float(clip.width), 0, 0},
-                             {0, float(size.height) / float(clip.height), 0},
-                             {0, 0, 1}};
-  const std::int32_t rect[4] = {0, 0, size.width, size.height};
-  return Transformed(frame, scale, rect);
+  // vxm keeps a frame cache and lets the module scale its frame down; larger
+  // sizes are drawn at their size.
+  const host::RenderRule rule{true, true};
+  if (host::ChooseRenderPath(session.Clip(), size.width, size.height, rule) == host::RenderPath::kByTime) {
+    return ByTime(frame, size);
+  }
+  const host::StageScale scale(session.Clip(), size.width, size.height);
+  return Transformed(frame, scale.matrix, scale.rect);
 }
 
 FrameView FrameRenderer::Fitted(std::int32_t frame, Size box, Fit fit, bool intoBuffer) {
