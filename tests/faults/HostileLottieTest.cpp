@@ -31,11 +31,20 @@ using testsupport::BlankPng;
 using testsupport::PngUri;
 using testsupport::SolidPng;
 
+// A case that takes this long hangs: a document past the budget can take
+// minutes a frame. The sanitizers' builds draw ten to twenty times slower, and
+// on a busy machine slower still.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds kHangLimit(600);
+#else
+constexpr std::chrono::seconds kHangLimit(60);
+#endif
+
 // Ends the process when a case hangs: a document past the budget can take
 // minutes a frame, or block on a FIFO for ever.
 class Watchdog {
  public:
-  explicit Watchdog(std::string name, std::chrono::seconds limit = std::chrono::seconds(60))
+  explicit Watchdog(std::string name, std::chrono::seconds limit = kHangLimit)
       : thread([this, name = std::move(name), limit] {
           std::unique_lock<std::mutex> lock(mutex);
           if (!wake.wait_for(lock, limit, [this] { return done; })) {
