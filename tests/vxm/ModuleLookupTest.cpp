@@ -69,4 +69,25 @@ TEST(VxmModuleLookup, BesideTheProgramFirstThenTheInstalledLayout) {
   fs::remove_all(root);
 }
 
+// vxm probe names the module it loaded (the one beside the program), then the
+// module's resources and its fixed answers, one a line.
+TEST(VxmProbe, NamesTheModuleItsResourcesAndAnswers) {
+  const fs::path built = fs::path(VXM_PROGRAM).parent_path();
+  const std::string command = "'" + std::string(VXM_PROGRAM) + "' probe 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string said;
+  char buffer[512];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  EXPECT_EQ(said.rfind("module: " + (built / "ImporterVexel.so").string() + "\n", 0), 0u) << said;
+  for (const char* line : {"resource IMPT  1000", "resource TYPE  1000", "resource TEXT 10000",
+                           "selector 28 -> 100 (fixed answer of selector 28)",
+                           "selector 36 -> 101 (fixed answer of selector 36)"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+  }
+}
+
 }  // namespace
