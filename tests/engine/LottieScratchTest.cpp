@@ -1,9 +1,11 @@
 // A Lottie stage is rendered at the camera's scale into a scratch surface of
 // at most 2^24 pixels: up to that size it is drawn pixel for pixel, sharp;
 // past it the scratch stretches, and even an extreme camera is drawn.
-#include <malloc.h>
-
 #include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "EngineHarness.h"
 #include "support/LottieMovies.h"
@@ -43,9 +45,14 @@ class LottieScratch : public Engine {
     return *view;
   }
   // What malloc has handed out and not had back, in its heap and mapped.
+  // (glibc's accounts; elsewhere none, and the memory bound is not checked).
   static std::size_t BytesInUse() {
+#if defined(__GLIBC__)
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+#else
+    return 0;
+#endif
   }
   double kept = 0;
   std::unique_ptr<TempMovie> movie;
@@ -73,7 +80,7 @@ TEST_F(LottieScratch, AStageThatFitsTheCapIsDrawnPixelForPixel) {
 TEST_F(LottieScratch, AnExtremeCameraIsDrawnFromAStretchedScratch) {
   const Picture& b = DrawThrough(Camera(8000, -40000 + 32, -80000 + 32));
   EXPECT_EQ(std::count(b.pixels.begin(), b.pixels.end(), kRed), 64 * 64);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // their allocators keep their own accounts
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // their allocators keep their own accounts
   EXPECT_LT(kept, 1.25 * 4 * (1 << 24)) << "the scratch holds more than 2^24 pixels";
 #endif
 }
