@@ -110,6 +110,7 @@ TEST_F(BadInput, BadRequestsAnswerCodes) {
       {"null formats", [&] { return time([](auto& r) { r.formats = nullptr; }); }, 5},
       {"zero-sized frame", [&] { static const HostFrameFormat z[1] = {{0, 0}}; return time([](auto& r) { r.formats = z; }); }, 5},
       {"negative frame", [&] { static const HostFrameFormat n[1] = {{-40, 30}}; return time([](auto& r) { r.formats = n; }); }, 5},
+      {"frame of no height", [&] { static const HostFrameFormat n[1] = {{40, 0}}; return time([](auto& r) { r.formats = n; }); }, 5},
       {"huge frame", [&] { static const HostFrameFormat h[1] = {{1 << 30, 1 << 30}}; return time([](auto& r) { r.formats = h; }); }, 5},
       {"no frame slot", [&] { return time([](auto& r) { r.frameSlot = nullptr; }); }, 5},
       {"position far out", [&] { return into([](auto& r) { r.position = INT32_MAX; }); }, 0},

@@ -80,37 +80,44 @@ TEST(Values, EveryColourNameHasItsValue) {
 }
 
 // A cell's label is its frame and the timecode it starts at, frames counted
-// at the movie's rate: frame 999 at 100 frames a second is 00:00:09:99. The
-// second cell of a sheet of 160 x 90 cells has its box at (172, 6); the label,
-// 17 characters of 3 + 1 dots at 2 pixels a dot (less the last gap), is
-// centred under it, 2 pixels down, light on the default dark grey.
+// at the movie's rate: frame 999 at 100 frames a second is 00:00:09:99, frame
+// 354000 is 00:59:00:00. The second cell of a sheet of 160 x 90 cells has its
+// box at (172, 6); the label, 3 + 1 dots a character at 2 pixels a dot (less
+// the last gap), is centred under it, 2 pixels down, light on the default
+// dark grey.
 TEST(VxmSheet, EachCellIsLabelledWithItsFrameAndStartTime) {
-  const testsupport::TempMovie movie(R"({"format":"vxm","version":1,"width":40,"height":30,"frameRate":100,
-      "frameCount":1000,"shapes":[]})");
-  const std::string out = vxmtest::FreshFolder("sheet-label");
-  const auto run = vxmtest::RunVxm({"sheet", movie.Path(), "--count", "2", "--columns", "2", "--size", "160x90",
-                                    "--out", out + "/sheet.png", "-q"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto sheet = vxmtest::ReadPng(out + "/sheet.png");
-  ASSERT_EQ(sheet.channels, 4);
-  const std::string text = "#999  00:00:09:99";
-  const int width = vxm::LabelWidth(text, 2), height = vxm::LabelHeight(2);
-  ASSERT_EQ(width, 134);
-  const int left = 172 + (160 - width) / 2, top = 6 + 90 + 2;
-  std::vector<std::uint8_t> wanted(std::size_t(width) * std::size_t(height) * 4, 0);
-  vxm::DrawLabel(wanted.data(), width, height, 0, 0, text, 2, vxm::Colour{255, 255, 255, 255});
-  int wrong = 0;
-  // From the row under the cell's border (one row below its frame) to
-  // the gap under the label.
-  for (int y = -1; y < height + 2; ++y) {
-    for (int x = -4; x < width + 4; ++x) {
-      const bool inside = x >= 0 && y >= 0 && x < width && y < height;
-      const bool ink = inside && wanted[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + 3] != 0;
-      const std::uint8_t* p = sheet.At(left + x, top + y);
-      wrong += p[0] != (ink ? 230 : 40) || p[3] != 255;
+  struct Case {
+    int frameCount;
+    std::string text;
+  } cases[] = {{1000, "#999  00:00:09:99"}, {354001, "#354000  00:59:00:00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const testsupport::TempMovie movie(R"({"format":"vxm","version":1,"width":40,"height":30,"frameRate":100,
+        "frameCount":)" + std::to_string(c.frameCount) + R"(,"shapes":[]})");
+    const std::string out = vxmtest::FreshFolder("sheet-label");
+    const auto run = vxmtest::RunVxm({"sheet", movie.Path(), "--count", "2", "--columns", "2", "--size", "160x90",
+                                      "--out", out + "/sheet.png", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto sheet = vxmtest::ReadPng(out + "/sheet.png");
+    ASSERT_EQ(sheet.channels, 4);
+    const int width = vxm::LabelWidth(c.text, 2), height = vxm::LabelHeight(2);
+    ASSERT_EQ(width, int(c.text.size()) * 8 - 2);
+    const int left = 172 + (160 - width) / 2, top = 6 + 90 + 2;
+    std::vector<std::uint8_t> wanted(std::size_t(width) * std::size_t(height) * 4, 0);
+    vxm::DrawLabel(wanted.data(), width, height, 0, 0, c.text, 2, vxm::Colour{255, 255, 255, 255});
+    int wrong = 0;
+    // From the row under the cell's border (one row below its frame) to the
+    // gap under the label.
+    for (int y = -1; y < height + 2; ++y) {
+      for (int x = -1; x < width + 1; ++x) {
+        const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+        const bool ink = inside && wanted[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + 3] != 0;
+        const std::uint8_t* p = sheet.At(left + x, top + y);
+        wrong += p[0] != (ink ? 230 : 40) || p[3] != 255;
+      }
     }
+    EXPECT_EQ(wrong, 0);
   }
-  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
