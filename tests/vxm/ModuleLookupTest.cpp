@@ -20,9 +20,10 @@ struct Answer {
   std::string said;
 };
 
-Answer Info(const fs::path& program) {
+// `program` with `arguments` (quoted as the shell needs them), both streams.
+Answer RunProgram(const fs::path& program, const std::string& arguments) {
   Answer run;
-  const std::string command = "'" + program.string() + "' info '" + std::string(VXM_SAMPLES) + "/orbit.vxm' 2>&1";
+  const std::string command = "'" + program.string() + "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[512];
@@ -31,6 +32,8 @@ Answer Info(const fs::path& program) {
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
   return run;
 }
+
+Answer Info(const fs::path& program) { return RunProgram(program, "info '" + std::string(VXM_SAMPLES) + "/orbit.vxm'"); }
 
 TEST(VxmModuleLookup, BesideTheProgramFirstThenTheInstalledLayout) {
   const fs::path built = fs::path(VXM_PROGRAM).parent_path();
@@ -73,15 +76,9 @@ TEST(VxmModuleLookup, BesideTheProgramFirstThenTheInstalledLayout) {
 // module's resources and its fixed answers, one a line.
 TEST(VxmProbe, NamesTheModuleItsResourcesAndAnswers) {
   const fs::path built = fs::path(VXM_PROGRAM).parent_path();
-  const std::string command = "'" + std::string(VXM_PROGRAM) + "' probe 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string said;
-  char buffer[512];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  const Answer run = RunProgram(VXM_PROGRAM, "probe");
+  EXPECT_EQ(run.status, 0) << run.said;
+  const std::string& said = run.said;
   EXPECT_EQ(said.rfind("module: " + (built / "ImporterVexel.so").string() + "\n", 0), 0u) << said;
   for (const char* line : {"resource IMPT  1000", "resource TYPE  1000", "resource TEXT 10000",
                            "selector 28 -> 100 (fixed answer of selector 28)",

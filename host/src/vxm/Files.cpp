@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "vxm/BoundedText.h"
 #include "vxm/Errors.h"
 
 namespace vxm {
@@ -20,35 +21,17 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-bool Append(char* out, std::size_t capacity, std::size_t& at, const char* text, std::size_t length) {
-  if (at + length + 1 > capacity) return false;
-  std::memcpy(out + at, text, length);
-  at += length;
-  out[at] = '\0';
-  return true;
-}
-
 }  // namespace
 
 bool TemporaryName(const char* path, long run, char* out, std::size_t capacity) {
   const char* slash = std::strrchr(path, '/');
   const std::size_t folder = slash ? std::size_t(slash - path + 1) : 0;
-  char digits[24];
-  std::size_t count = 0;
-  unsigned long value = run < 0 ? 0 : static_cast<unsigned long>(run);
-  do {
-    digits[count++] = char('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && count < sizeof digits);
   std::size_t at = 0;
-  if (!Append(out, capacity, at, path, folder) || !Append(out, capacity, at, ".", 1) ||
-      !Append(out, capacity, at, path + folder, std::strlen(path + folder)) || !Append(out, capacity, at, ".vxm-", 5)) {
-    return false;
-  }
-  for (std::size_t k = count; k > 0; --k) {
-    if (!Append(out, capacity, at, &digits[k - 1], 1)) return false;
-  }
-  return Append(out, capacity, at, ".part", 5);
+  return AppendText(out, capacity, at, path, folder) && AppendText(out, capacity, at, ".", 1) &&
+         AppendText(out, capacity, at, path + folder, std::strlen(path + folder)) &&
+         AppendText(out, capacity, at, ".vxm-", 5) &&
+         AppendNumber(out, capacity, at, run < 0 ? 0 : static_cast<std::uint64_t>(run)) &&
+         AppendText(out, capacity, at, ".part", 5);
 }
 
 std::string TemporaryName(const std::string& path, long run) {

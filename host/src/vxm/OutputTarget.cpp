@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "vxm/BoundedText.h"
+
 namespace vxm {
 namespace {
 
@@ -48,45 +50,24 @@ void ParsePattern(OutputTarget& target) {
   if (!converted) throw std::invalid_argument(why + "holds no frame number such as %04d");
 }
 
-// Appends `text` of `length` bytes at `at`; false when it does not fit.
-bool Put(char* out, std::size_t capacity, std::size_t& at, const char* text, std::size_t length) {
-  if (at + length + 1 > capacity) return false;
-  std::memcpy(out + at, text, length);
-  at += length;
-  out[at] = '\0';
-  return true;
-}
-
 }  // namespace
 
 bool OutputTarget::FileFor(std::int64_t number, char* out, std::size_t capacity) const {
   std::size_t at = 0;
   if (capacity == 0) return false;
   out[0] = '\0';
-  if (kind == Kind::kFile) return Put(out, capacity, at, path.c_str(), path.size());
-  char digits[24];
-  std::size_t count = 0;
-  std::uint64_t value = number < 0 ? 0 : std::uint64_t(number);
-  do {
-    digits[count++] = char('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && count < sizeof digits);
+  if (kind == Kind::kFile) return AppendText(out, capacity, at, path.c_str(), path.size());
   const std::size_t wanted = std::size_t(kind == Kind::kFolder ? 5 : width);
   const char pad = kind == Kind::kFolder || zeroPad ? '0' : ' ';
   if (kind == Kind::kFolder) {
-    if (!Put(out, capacity, at, path.c_str(), path.size())) return false;
-    if (!path.empty() && path.back() != '/' && !Put(out, capacity, at, "/", 1)) return false;
-    if (!Put(out, capacity, at, "frame_", 6)) return false;
-  } else if (!Put(out, capacity, at, prefix.c_str(), prefix.size())) {
+    if (!AppendText(out, capacity, at, path.c_str(), path.size())) return false;
+    if (!path.empty() && path.back() != '/' && !AppendText(out, capacity, at, "/", 1)) return false;
+    if (!AppendText(out, capacity, at, "frame_", 6)) return false;
+  } else if (!AppendText(out, capacity, at, prefix.c_str(), prefix.size())) {
     return false;
   }
-  for (std::size_t k = count; k < wanted; ++k) {
-    if (!Put(out, capacity, at, &pad, 1)) return false;
-  }
-  for (std::size_t k = count; k > 0; --k) {
-    if (!Put(out, capacity, at, &digits[k - 1], 1)) return false;
-  }
-  return kind == Kind::kFolder ? Put(out, capacity, at, ".png", 4) : Put(out, capacity, at, suffix.c_str(), suffix.size());
+  if (!AppendNumber(out, capacity, at, number < 0 ? 0 : std::uint64_t(number), wanted, pad)) return false;
+  return kind == Kind::kFolder ? AppendText(out, capacity, at, ".png", 4) : AppendText(out, capacity, at, suffix.c_str(), suffix.size());
 }
 
 std::string OutputTarget::FileFor(std::int64_t number) const {
