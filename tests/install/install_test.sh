@@ -19,8 +19,15 @@
 set -euo pipefail
 source_dir=$1 build_dir=$2 melt=$3
 jobs=${VXM_JOBS:-2}
-work=$(mktemp -d "${TMPDIR:-/tmp}/vxm-install-test.XXXXXX")
-trap '[ -n "${VXM_KEEP_TEST_FILES:-}" ] || rm -rf "${work}"' EXIT
+# The prefixes and logs are made afresh in the build folder each run; the
+# second build (3.) stays there between runs, configured afresh each time,
+# so that it compiles only what changed since the last run.
+work=${build_dir}/install-test
+second=${work}/second
+clear_work() { find "${work}" -mindepth 1 -maxdepth 1 ! -name second -exec rm -rf {} +; }
+mkdir -p "${work}"
+clear_work
+trap '[ -n "${VXM_KEEP_TEST_FILES:-}" ] || clear_work' EXIT
 unset MLT_REPOSITORY MLT_DATA
 failures=0
 fail() {
@@ -136,7 +143,7 @@ grep -q "^ *\*\.json=glaxnimate becomes \*\.json=vxm,glaxnimate" "${work}/instal
 
 # 3. A second build, of the vxm preset, against that MLT, with the user
 # prefix's line in its environment.
-second=${work}/second
+rm -f "${second}/CMakeCache.txt"
 (
   eval "$(printed_line "${work}/install-user.log")"
   export PKG_CONFIG_PATH=${mlt}/pkgconfig
