@@ -508,6 +508,73 @@ TEST_F(RlottieFault, MatteNamedByTpIgnored) {
   for (const Case& c : cases) EXPECT_EQ(WrongColours(Frame(Doc(200, 100, c.layers)), c.want), "") << c.what;
 }
 
+// Bitmaps composited onto bitmaps four pixels at a time, with the rest of a row one by one: a track matte of
+// three-quarter alpha over a band (destination-in; inverted, destination-out) of a half-transparent red layer, drawn
+// over opaque blue, and a precomposition at half opacity (source-over at a constant alpha), in pictures 1 to 9 and
+// 23 pixels wide, so that rows and the matte's band end at every place in a group of four. Every pixel is checked.
+TEST_F(RlottieFault, BitmapCompositesOnePixelAtATime) {
+  // A layer covering (cx, 2.5, w, 5) in `rgb` at `opacity` per cent.
+  const auto band = [](int ind, double cx, double w, const char* rgb, int opacity, const std::string& head) {
+    const std::string fill = std::string(R"({"ty":"fl","c":{"a":0,"k":)") + rgb + R"(},"o":{"a":0,"k":)" +
+                             std::to_string(opacity) + R"(},"r":1})";
+    return ShapeLayer(Transform("[0,0]"), Rect(cx, 2.5, w, 5) + "," + fill, R"("ddd":0,)" + head, ind);
+  };
+  for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 23}) {
+    const int bandLeft = w / 3, bandWidth = std::max(1, w / 2);  // columns [bandLeft, bandLeft + bandWidth)
+    const std::string blue = band(9, w / 2.0, w, "[0,0,1,1]", 100, "");
+    const std::string matte = band(1, bandLeft + bandWidth / 2.0, bandWidth, "[1,1,1,1]", 75, R"("td":1,)");
+    // two layers (drawn into a bitmap of their own), the second under the first at column 0 only
+    const std::string pair = band(1, w / 2.0, w, "[1,0,0,1]", 50, "") + "," + band(2, 0.5, 1, "[1,0,0,1]", 50, "");
+    const std::string assets = R"(,"assets":[{"id":"pair","layers":[)" + pair + "]}]";
+    const std::string precomposition =
+        R"({"ddd":0,"ind":1,"ty":0,"refId":"pair","w":)" + std::to_string(w) + R"(,"h":5,"ip":0,"op":1000,"st":0,)"
+        R"("sr":1,"ks":{"a":{"a":0,"k":[0,0]},"p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":50}}})";
+    struct Case {
+      const char* what;
+      std::string doc;
+      double inBand, outside;  // the red's share of each pixel in the band and beside it
+    } cases[] = {
+        {"alpha matte", Doc(w, 5, matte + "," + band(2, w / 2.0, w, "[1,0,0,1]", 50, R"("tt":1,)") + "," + blue),
+         0.375, 0},
+        {"inverted alpha matte",
+         Doc(w, 5, matte + "," + band(2, w / 2.0, w, "[1,0,0,1]", 50, R"("tt":2,)") + "," + blue), 0.125, 0.5},
+        {"precomposition at half opacity",
+         Doc(w, 5, precomposition + "," + blue, 10, assets), 0.25, 0.25},
+    };
+    for (const Case& c : cases) {
+      const Picture b = Frame(c.doc);
+      std::vector<std::array<std::uint32_t, 3>> want;
+      for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < w; ++x) {
+          double red = x >= bandLeft && x < bandLeft + bandWidth ? c.inBand : c.outside;
+          // In column 0 the precomposition's second layer is under its first: half of 0.75.
+          if (c.inBand == c.outside && x == 0) red = 0.375;
+          const auto level = [](double v) { return std::uint32_t(v * 255 + 0.5); };
+          want.push_back({std::uint32_t(x), std::uint32_t(y), 0xFF000000 | level(red) << 16 | level(1 - red)});
+        }
+      }
+      EXPECT_EQ(WrongColours(b, want), "") << c.what << ", " << w << " pixels wide";
+    }
+  }
+}
+
+// The stroker's trigonometry, taken by sign masks: a circle of radius 60 stroked 10 wide is a ring from 55 to 65,
+// whole all the way round (every angle a cubic's offset turns through).
+TEST_F(RlottieFault, TrigonometryBranchesAtEveryStep) {
+  const std::string ellipse = R"({"ty":"el","d":1,"s":{"a":0,"k":[120,120]},"p":{"a":0,"k":[100,100]}})";
+  const std::string stroke =
+      R"({"ty":"st","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":10},"lc":2,"lj":2})";
+  const Picture b = Frame(Doc(200, 200, ShapeLayer(Transform("[0,0]"), ellipse + "," + stroke)));
+  std::vector<Point> points;
+  for (int degrees = 0; degrees < 360; degrees += 5) {
+    const double a = degrees * 3.14159265358979 / 180;
+    for (const auto& [r, covered] : {std::pair{60.0, true}, {53.0, false}, {67.0, false}}) {
+      points.push_back({int(std::floor(100 + r * std::cos(a))), int(std::floor(100 + r * std::sin(a))), covered});
+    }
+  }
+  EXPECT_EQ(Wrong(b, points), "");
+}
+
 // A red beyond 1 (an exporter's 1.08, or an easing's overshoot) is red: it wrapped to 19, near black.
 TEST_F(RlottieFault, ColourBeyondOneWraps) {
   const std::string layer = ShapeLayer(Transform("[0,0]"), Rect(100, 50, 40, 40) + "," + Fill("[1.08,0,-0.2,1]"));
