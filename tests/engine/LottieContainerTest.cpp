@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LottieContainer.h"
+#include "executor/FailingAllocation.h"
 #include "Movie.h"
 #include "support/Containers.h"
 #include "support/LottieMovies.h"
@@ -197,6 +198,39 @@ TEST(LottieContainer, AGzipStreamMayInflateToTheLimitAndNoMore) {
   LottieContainer container;
   const std::string over = Gzip(std::string(vexel::kMaxGzipBytes + 1, '\0'));
   EXPECT_EQ(vexel::OpenLottieContainer(over, container).error, LoadError::kOutOfRange);
+}
+
+// What a container inflates to may not fit: the container is refused as too
+// large, saying so, never thrown through.
+TEST(LottieContainer, ContentThatDoesNotFitInMemoryIsRefused) {
+  // 4 MiB of digits, a name no archive deflates past 3 MiB nor 200 times.
+  std::string digits(4 << 20, '0');
+  std::uint32_t noise = 1;
+  for (char& d : digits) {
+    noise = noise * 1664525u + 1013904223u;
+    d = char('0' + (noise >> 24) % 10);
+  }
+  const std::string big = "{\"v\":\"5.7.4\",\"layers\":[],\"nm\":\"" + digits + "\"}";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"gzip", Gzip(big)},
+      {"dotLottie", DotLottie(big, "big")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LottieContainer container;
+    ASSERT_LT(c.bytes.size(), std::size_t(3 << 20));
+    failing_allocation::FailAllocationOfAtLeast(3 << 20);
+    const vexel::LoadResult result = vexel::OpenLottieContainer(c.bytes, container);
+    failing_allocation::FailAllocationOfAtLeast(0);
+    EXPECT_EQ(result.error, LoadError::kOutOfRange);
+    EXPECT_EQ(result.message, "the container's content does not fit in memory");
+    EXPECT_EQ(result.reason, result.message);
+    // With the memory, it opens.
+    EXPECT_TRUE(Opened(c.bytes).document == big);
+  }
 }
 
 // What a container holds must be a Lottie animation; the path leads the message.
