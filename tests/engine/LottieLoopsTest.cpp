@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,15 @@ TEST(LottieLoops, AreWrittenOutAsTheLoopComputes) {
            "," + Key(4, R"("s":[8,4],"e":[14,7],"o":{"x":0,"y":0},"i":{"x":1,"y":1})") + "," + Key(10, R"("s":[14,7])") +
            "]",
        1},
+      // Run backwards, a curved path runs along its tangents swapped.
+      {"loopOut pingpong of a position along a curve, handles of one number",
+       "[" + Key(0, R"("s":[0,0],"to":[1,2],"ti":[3,4],"o":{"x":0.2,"y":0.1},"i":{"x":0.7,"y":0.9})") + "," +
+           Key(4, R"("s":[8,4])") + "]",
+       "loopOut('pingpong')", 0, 7,
+       "[" + Key(0, R"("s":[0,0],"to":[1,2],"ti":[3,4],"o":{"x":0.2,"y":0.1},"i":{"x":0.7,"y":0.9},"e":[8,4])") + "," +
+           Key(4, R"("s":[8,4],"e":[0,0],"to":[3,4],"ti":[1,2],"o":{"x":0.3,"y":0.1},"i":{"x":0.8,"y":0.9})") + "," +
+           Key(8, R"("s":[0,0])") + "]",
+       1},
       {"loopIn cycle: one period before the first key", late, "loopIn('cycle')", 0, 10,
        "[" + Key(0, Eased(R"("s":[0],"e":[8])")) + "," + Key(4, Eased(R"("s":[0],"e":[8])")) + "," +
            Key(8, R"("s":[8])") + "]",
@@ -207,9 +217,12 @@ TEST(LottieLoops, AreWrittenOutAsTheLoopComputes) {
     EXPECT_TRUE(Near(written.position["k"], want, "k", why)) << why << "\n" << written.position["k"].dump();
     ASSERT_EQ(written.notes.size(), 1u);
     EXPECT_EQ(written.notes[0].where, "/layers/0/ks/p/x");
-    EXPECT_NE(written.notes[0].message.find("written out as " + std::to_string(loop.added) + " keyframes"),
-              std::string::npos)
-        << written.notes[0].message;
+    // loopOut('cycle', 1) is written loopOut("cycle").
+    std::smatch call;
+    ASSERT_TRUE(std::regex_search(loop.expression, call, std::regex(R"(loop(Out|In)\(\\?['"](\w+))")));
+    EXPECT_EQ(written.notes[0].message, "the expression loop" + call[1].str() + "(\"" + call[2].str() +
+                                            "\") is written out as " + std::to_string(loop.added) +
+                                            " keyframes over the frames the layer shows");
   }
 }
 
@@ -230,7 +243,20 @@ TEST(LottieLoops, LeavesWhatItCannotComputeAsItIs) {
       {"one key", "[" + Key(0, R"("s":[0])") + "]", "loopOut('cycle')"},
       {"a loop of no length", "[" + Key(2, R"("s":[0])") + "," + Key(2, R"("s":[8])") + "]", "loopOut('cycle')"},
       {"continue along a curved path",
-       "[" + Key(0, R"("s":[0,0],"to":[1,0],"ti":[0,0])") + "," + Key(4, R"("s":[8,0])") + "]", "loopOut('continue')"},
+       "[" + Key(0, Eased(R"("s":[0,0],"to":[1,0],"ti":[0,0])")) + "," + Key(4, R"("s":[8,0])") + "]", "loopOut('continue')"},
+      {"continue along a curved path, the curve coming in",
+       "[" + Key(0, Eased(R"("s":[0,0],"to":[0,0],"ti":[0,-2])")) + "," + Key(4, R"("s":[8,0])") + "]", "loopOut('continue')"},
+      {"continue from an easing handle without its y",
+       "[" + Key(0, R"("s":[0],"o":{"x":[0.2]},"i":{"x":[0.7],"y":[0.9]})") + "," + Key(4, R"("s":[8])") + "]",
+       "loopOut('continue')"},
+      {"continue from an easing handle of a string",
+       "[" + Key(0, R"("s":[0],"o":{"x":[0.2],"y":["a"]},"i":{"x":[0.7],"y":[0.9]})") + "," + Key(4, R"("s":[8])") + "]",
+       "loopIn('continue')"},
+      {"continue into a last value that is no number",
+       "[" + Key(0, Eased(R"("s":[0,0],"e":[8,4])")) + "," + Key(4, R"("s":[8,"x"])") + "]", "loopOut('continue')"},
+      {"offset through a value that is no number",
+       "[" + Key(0, Eased(R"("s":[0])")) + "," + Key(2, Eased(R"("s":["x"])")) + "," + Key(4, R"("s":[8])") + "]",
+       "loopOut('offset')"},
       {"an unknown loop type", "[" + Key(0, R"("s":[0])") + "," + Key(4, R"("s":[8])") + "]", "loopOut('bounce')"},
       {"a loop past the layer's end", "[" + Key(0, R"("s":[0])") + "," + Key(10, R"("s":[8])") + "]", "loopOut('cycle')"},
   };
@@ -243,6 +269,58 @@ TEST(LottieLoops, LeavesWhatItCannotComputeAsItIs) {
     EXPECT_EQ(written.position.dump(), before["layers"][0]["ks"]["p"].dump());
     EXPECT_TRUE(written.notes.empty()) << written.notes.front().message;
   }
+}
+
+// The writing out is bounded: 1000 periods and 20 000 keyframes a property,
+// 400 000 values over the document; past that the loop stays an expression.
+TEST(LottieLoops, AreWrittenOutWithinTheirBounds) {
+  // `segments` linear segments of one frame each, [0], [1], ...
+  auto keys = [](int segments, int width = 1) {
+    std::string text = "[";
+    for (int i = 0; i <= segments; ++i) {
+      std::string value = "[";
+      for (int v = 0; v < width; ++v) value += (v ? "," : "") + std::to_string(i);
+      text += (i ? "," : "") + Key(i, R"("s":)" + value + "]" +
+                                            (i < segments ? R"(,"o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]})" : ""));
+    }
+    return text + "]";
+  };
+  struct Bound {
+    const char* name;
+    int segments, periods;
+    bool written;
+  } const bounds[] = {
+      {"1000 periods", 1, 1000, true},
+      {"1001 periods", 1, 1001, false},
+      {"20 000 keyframes", 160, 125, true},
+      {"20 001 keyframes", 177, 113, false},
+  };
+  for (const Bound& b : bounds) {
+    SCOPED_TRACE(b.name);
+    const Written written = Normalise(Document(keys(b.segments), "loopOut('cycle')", 0, b.segments * (b.periods + 1)));
+    EXPECT_EQ(written.position.contains("x"), !b.written);
+    ASSERT_EQ(written.notes.size(), b.written ? 1u : 0u);
+    // Held on the last key, the periods, the closing key.
+    if (b.written) EXPECT_EQ(written.position["k"].size(), std::size_t(b.segments + 1 + b.segments * b.periods + 1));
+  }
+
+  // 1000 periods of one segment between values of 96 numbers copy
+  // 1000 x (2 x 96 + 8) = 200 000 values: two such loops fit, a third not.
+  std::string layers;
+  for (int i = 0; i < 3; ++i) {
+    std::string layer = Document(keys(1, 96), "loopOut('cycle')", 0, 1001);
+    layer = layer.substr(layer.find("[{\"ddd\"") + 1);
+    layers += (i ? "," : "") + layer.substr(0, layer.size() - 2);
+  }
+  json root;
+  ASSERT_EQ(int(vexel::ParseJsonDocument(R"({"v":"5.7.4","fr":10,"ip":0,"op":10,"w":40,"h":30,"layers":[)" + layers + "]}",
+                                         root)
+                    .kind),
+            int(vexel::JsonFailure::Kind::kNone));
+  std::vector<vexel::LoadWarning> notes;
+  vexel::NormaliseLottie(root, {}, notes);
+  EXPECT_EQ(notes.size(), 2u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(root["layers"][i]["ks"]["p"].contains("x"), i == 2) << "layer " << i;
 }
 
 }  // namespace
