@@ -117,6 +117,9 @@ TEST(LottieCheck, NamesEachKindItDoesNotDraw) {
     std::vector<std::string> said;  // after "warning: layer "l", index 0: "
   } cases[] = {
       {"an audio layer", Layer("l", 6), {"an audio layer is not played (at /layers/0)"}},
+      {"a text layer's own data, never read, with an expression in it",
+       Layer("l", 5, R"j("t":{"d":{"k":[{"s":{"t":"hi"},"t":0}]},"a":[{"s":{"p":{"a":0,"k":[0,0],"x":"wiggle(1,1)"}}}]},)j"),
+       {"a text layer is not drawn (at /layers/0)"}},
       {"an adjustment layer", Layer("l", 12), {"an adjustment layer's effects are not applied (at /layers/0)"}},
       {"a light layer", Layer("l", 14), {"a light layer is not used (at /layers/0)"}},
       {"a data layer", Layer("l", 15), {"a layer of this type is not drawn (at /layers/0)"}},

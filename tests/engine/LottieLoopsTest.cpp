@@ -115,6 +115,10 @@ TEST(LottieLoops, AreWrittenOutAsTheLoopComputes) {
            Key(4.01, Eased(R"("s":[0],"e":[8])")) + "," + Key(8, Eased(R"("s":[0],"e":[8])")) + "," +
            Key(12, R"("s":[8])") + "]",
        3},
+      {"loopOut cycle one frame before the layer ends", two, "loopOut('cycle')", 0, 5,
+       "[" + Key(0, Eased(R"("s":[0],"e":[8])")) + "," + Key(4, R"("s":[8],"e":[8],"h":1)") + "," +
+           Key(4.01, Eased(R"("s":[0],"e":[8])")) + "," + Key(8, R"("s":[8])") + "]",
+       2},
       {"loopOut cycle of the last segment only, three periods of 2", 
        "[" + Key(0, R"("s":[0])") + "," + Key(2, Eased(R"("s":[4])")) + "," + Key(4, R"("s":[8])") + "]",
        "$bm_rt = loopOut('cycle', 1);", 0, 10,
@@ -239,6 +243,7 @@ TEST(LottieLoops, LeavesWhatItCannotComputeAsItIs) {
       {"loopOut continue into two keys at one time",
        "[" + Key(0, R"("s":[0])") + "," + Key(4, Eased(R"("s":[2])")) + "," + Key(4, R"("s":[8])") + "]",
        "loopOut('continue')"},
+      {"a first key without a value", "[" + Key(0, "") + "," + Key(4, R"("s":[8])") + "]", "loopOut('cycle')"},
       {"keys out of time order", "[" + Key(4, R"("s":[0])") + "," + Key(2, R"("s":[8])") + "]", "loopOut('cycle')"},
       {"one key", "[" + Key(0, R"("s":[0])") + "]", "loopOut('cycle')"},
       {"a loop of no length", "[" + Key(2, R"("s":[0])") + "," + Key(2, R"("s":[8])") + "]", "loopOut('cycle')"},
