@@ -107,6 +107,75 @@ TEST(LottieCheck, WarnsOfEachFeatureRlottieDoesNotDraw) {
   EXPECT_EQ(capped.back(), "warning: : 50 more warnings");
 }
 
+// Each kind of layer, shape item and blend mode rlottie does not draw, by
+// the name the format gives it; what it does draw, said nothing of.
+TEST(LottieCheck, NamesEachKindItDoesNotDraw) {
+  const std::string square = kRect + "," + kFill;
+  struct Case {
+    const char* name;
+    std::string layer;
+    std::vector<std::string> said;  // after "warning: layer "l", index 0: "
+  } cases[] = {
+      {"an audio layer", Layer("l", 6), {"an audio layer is not played (at /layers/0)"}},
+      {"a text layer's own data, never read, with an expression in it",
+       Layer("l", 5, R"j("t":{"d":{"k":[{"s":{"t":"hi"},"t":0}]},"a":[{"s":{"p":{"a":0,"k":[0,0],"x":"wiggle(1,1)"}}}]},)j"),
+       {"a text layer is not drawn (at /layers/0)"}},
+      {"an adjustment layer", Layer("l", 12), {"an adjustment layer's effects are not applied (at /layers/0)"}},
+      {"a light layer", Layer("l", 14), {"a light layer is not used (at /layers/0)"}},
+      {"a data layer", Layer("l", 15), {"a layer of this type is not drawn (at /layers/0)"}},
+      {"a null layer", Layer("l", 3), {}},
+      {"offset path, pucker and bloat, twist",
+       Layer("l", 4, "", square + R"(,{"ty":"op"},{"ty":"pb"},{"ty":"tw"})"),
+       {"an offset path is not applied (at /layers/0/shapes/0/it/2)",
+        "pucker and bloat is not applied (at /layers/0/shapes/0/it/3)",
+        "twist is not applied (at /layers/0/shapes/0/it/4)"}},
+      {"every item rlottie draws",
+       Layer("l", 4, "",
+             square + R"(,{"ty":"el","s":{"a":0,"k":[4,4]},"p":{"a":0,"k":[5,5]}},{"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":1}},)"
+                      R"({"ty":"tm","s":{"a":0,"k":0},"e":{"a":0,"k":100},"o":{"a":0,"k":0}},{"ty":"gr","it":[]})"),
+       {}},
+      {"effects beyond three, one unnamed",
+       Layer("l", 4, R"("ef":[{"nm":"A"},{"en":1},{"nm":"C","en":0},{"nm":"D"},{"nm":"E"}],)", square),
+       {R"(effects are not applied: "A", unnamed, "D", ... (at /layers/0/ef))"}},
+      {"mask modes rlottie applies, and no expansion",
+       Layer("l", 4, R"("hasMask":true,"masksProperties":[)"
+                     R"({"mode":"s","x":{"a":0,"k":0},"pt":{"a":0,"k":{"i":[[0,0]],"o":[[0,0]],"v":[[0,0]],"c":true}},"o":{"a":0,"k":100}},)"
+                     R"({"mode":"i","pt":{"a":0,"k":{"i":[[0,0]],"o":[[0,0]],"v":[[0,0]],"c":true}},"o":{"a":0,"k":100}},)"
+                     R"({"mode":"f","pt":{"a":0,"k":{"i":[[0,0]],"o":[[0,0]],"v":[[0,0]],"c":true}},"o":{"a":0,"k":100}},)"
+                     R"({"mode":"n","pt":{"a":0,"k":{"i":[[0,0]],"o":[[0,0]],"v":[[0,0]],"c":true}},"o":{"a":0,"k":100}}],)",
+             square),
+       {}},
+      {"an expansion keyframed",
+       Layer("l", 4, R"("hasMask":true,"masksProperties":[{"mode":"a","x":{"a":1,"k":[{"t":0,"s":[0]},{"t":5,"s":[0]}]},)"
+                     R"("pt":{"a":0,"k":{"i":[[0,0]],"o":[[0,0]],"v":[[0,0]],"c":true}},"o":{"a":0,"k":100}}],)",
+             square),
+       {"mask expansion is not applied (at /layers/0/masksProperties/0/x)"}},
+      {"a blend mode past the last", Layer("l", 4, R"("bm":18,)", square),
+       {"blend mode 18 (unknown) is not applied: drawn as normal (at /layers/0/bm)"}},
+      {"a blend mode below the first", Layer("l", 4, R"("bm":-1,)", square),
+       {"blend mode -1 (unknown) is not applied: drawn as normal (at /layers/0/bm)"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> said;
+    for (const std::string& s : c.said) said.push_back("warning: layer \"l\", index 0: " + s);
+    EXPECT_EQ(Findings(Document(c.layer)), said) << c.name;
+  }
+
+  // Every blend mode by its name, one layer each.
+  const char* const names[] = {"multiply",   "screen",    "overlay",   "darken",     "lighten", "color dodge",
+                               "color burn", "hard light", "soft light", "difference", "exclusion", "hue",
+                               "saturation", "color",     "luminosity", "add",        "hard mix"};
+  std::string layers;
+  std::vector<std::string> said;
+  for (int mode = 1; mode <= 17; ++mode) {
+    layers += (mode > 1 ? "," : "") + Layer("b" + std::to_string(mode), 4, R"("bm":)" + std::to_string(mode) + ",", square);
+    said.push_back("warning: layer \"b" + std::to_string(mode) + "\", index " + std::to_string(mode - 1) + ": blend mode " +
+                   std::to_string(mode) + " (" + names[mode - 1] + ") is not applied: drawn as normal (at /layers/" +
+                   std::to_string(mode - 1) + "/bm)");
+  }
+  EXPECT_EQ(Findings(Document(layers)), said);
+}
+
 TEST(LottieCheck, NotesEachChangeOfThePassWithItsPlace) {
   const std::string square = Layer("square", 4, "", kRect + "," + kFill);
   EXPECT_EQ(Findings(Document(square, R"("ip":0,"op":9.999986,"w":40.0,"h":30)")),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LottieContainer.h"
+#include "executor/FailingAllocation.h"
 #include "Movie.h"
 #include "support/Containers.h"
 #include "support/LottieMovies.h"
@@ -56,6 +57,17 @@ TEST(LottieContainer, OpensEachContainerByItsContent) {
   // Bytes that are not JSON pass through untouched, for the VXM reader to refuse.
   EXPECT_EQ(Opened(std::string("PK\3", 3)).document, std::string("PK\3", 3));
   EXPECT_EQ(Opened("\x1f").kind, LottieContainer::Kind::kPlain);
+  // Only a zip's own marks (PK 3 4, PK 5 6, PK 7 8) and gzip's (1f 8b) open a container.
+  for (const std::string& plain : {std::string("PK\3\5", 4), std::string("PK\5\4", 4), std::string("PK\7\7", 4),
+                                   std::string("PKZIP"), std::string("Pk\3\4", 4), std::string("QK\3\4", 4),
+                                   std::string("\x1f\x8c"), std::string("\x1e\x8b")}) {
+    EXPECT_EQ(Opened(plain).kind, LottieContainer::Kind::kPlain) << plain;
+  }
+  for (const std::string& zip : {std::string("PK\3\4", 4), std::string("PK\5\6", 4), std::string("PK\x07\x08", 4)}) {
+    LottieContainer container;
+    const vexel::LoadResult result = vexel::OpenLottieContainer(zip + std::string(30, '\0'), container);
+    EXPECT_EQ(result.message.rfind("dotLottie (zip): ", 0), 0u) << result.message;
+  }
 }
 
 TEST(LottieContainer, PlaysTheActiveAnimationElseTheFirst) {
@@ -128,13 +140,14 @@ TEST(LottieContainer, RefusesHostileContainersWithinTheirLimits) {
     std::string bytes;
     LoadError error;
     const char* says;  // part of the message
+    std::string where = "";  // the entry or file at fault, if one is
   } const cases[] = {
       {"a zip bomb: one entry of 1 GiB", Zip(WithManifest({ZipEntry::Zeros("animations/a.json", 1024)})),
-       LoadError::kOutOfRange, "inflates to 1073741824 bytes, over the limit of 64 MiB for one entry"},
+       LoadError::kOutOfRange, "inflates to 1073741824 bytes, over the limit of 64 MiB for one entry", "animations/a.json"},
       {"a zip bomb within the size limit", Zip(WithManifest({ZipEntry::Zeros("animations/a.json", 60)})),
-       LoadError::kOutOfRange, "times its compressed size, over the limit of 200 (a zip bomb)"},
+       LoadError::kOutOfRange, "times its compressed size, over the limit of 200 (a zip bomb)", "animations/a.json"},
       {"an entry that inflates past its stated size", Zip(WithManifest({Lying("animations/a.json", 1024, 1000)})),
-       LoadError::kMalformed, "the entry \"animations/a.json\" inflates past the size its directory states (1000 bytes)"},
+       LoadError::kMalformed, "the entry \"animations/a.json\" inflates past the size its directory states (1000 bytes)", "animations/a.json"},
       {"entries over the total", Zip(WithManifest({Stated("animations/a.json", 50u << 20), Stated("images/1.png", 50u << 20),
                                                    Stated("images/2.png", 50u << 20)})),
        LoadError::kOutOfRange, "inflate to more than the limit of 128 MiB in all"},
@@ -142,34 +155,34 @@ TEST(LottieContainer, RefusesHostileContainersWithinTheirLimits) {
       {"end records in the comment", Zip(WithManifest({}), fakeEnds),
        LoadError::kMalformed, "more than 4 end-of-archive records"},
       {"a name with ..", Zip(WithManifest({ZipEntry::Stored("images/../../x.png", "x")})), LoadError::kMalformed,
-       "the entry \"images/../../x.png\" leaves the archive"},
-      {"a name that is only ..", Zip(WithManifest({ZipEntry::Stored("..", "x")})), LoadError::kMalformed, "leaves the archive"},
+       "the entry \"images/../../x.png\" leaves the archive", "images/../../x.png"},
+      {"a name that is only ..", Zip(WithManifest({ZipEntry::Stored("..", "x")})), LoadError::kMalformed, "leaves the archive", ".."},
       {"an absolute name", Zip(WithManifest({ZipEntry::Stored("/etc/x.png", "x")})), LoadError::kMalformed,
-       "is not a relative path"},
-      {"a drive name", Zip(WithManifest({ZipEntry::Stored("C:/x.png", "x")})), LoadError::kMalformed, "is not a relative path"},
+       "is not a relative path", "/etc/x.png"},
+      {"a drive name", Zip(WithManifest({ZipEntry::Stored("C:/x.png", "x")})), LoadError::kMalformed, "is not a relative path", "C:/x.png"},
       {"a name with backslashes", Zip(WithManifest({ZipEntry::Stored("images\\..\\x.png", "x")})), LoadError::kMalformed,
-       "is not a relative path"},
-      {"a long name", Zip(WithManifest({ZipEntry::Stored(std::string(2000, 'a'), "x")})), LoadError::kOutOfRange,
-       "longer than 1024 bytes"},
+       "is not a relative path", "images\\..\\x.png"},
+      {"a long name", Zip(WithManifest({ZipEntry::Stored("b" + std::string(1999, 'a'), "x")})), LoadError::kOutOfRange,
+       "longer than 1024 bytes", "b" + std::string(63, 'a')},
       {"two entries of one name", Zip(WithManifest({ZipEntry::Stored("images/x.png", "1"), ZipEntry::Stored("images/x.png", "2")})),
        LoadError::kMalformed, "two entries share a name"},
       {"no manifest", Zip({ZipEntry::Deflated("animations/a.json", kBounce)}), LoadError::kMalformed, "no manifest.json"},
       {"a manifest that is not JSON", Zip({ZipEntry::Deflated("manifest.json", "{\"animations\":[")}),
-       LoadError::kMalformed, "manifest.json: not JSON"},
+       LoadError::kMalformed, "manifest.json: not JSON", "manifest.json"},
       {"a manifest without animations", Zip({ZipEntry::Deflated("manifest.json", R"({"animations":[]})")}),
-       LoadError::kMalformed, "manifest.json lists no animations"},
+       LoadError::kMalformed, "manifest.json lists no animations", "manifest.json"},
       {"an animation without id", Zip({ZipEntry::Deflated("manifest.json", R"({"animations":[{"speed":1}]})")}),
-       LoadError::kMalformed, "has no \"id\""},
+       LoadError::kMalformed, "has no \"id\"", "manifest.json"},
       {"a manifest naming an animation that is not there", Zip(WithManifest({ZipEntry::Deflated("animations/b.json", kBounce)})),
        LoadError::kMalformed, "names the animation \"a\", but the archive holds no animations/a.json"},
       {"an active animation not listed", Zip({ZipEntry::Deflated("manifest.json", Manifest({"a"}, "b")), ZipEntry::Deflated("animations/a.json", kBounce)}),
-       LoadError::kMalformed, "the manifest's active animation \"b\" is not among its animations"},
+       LoadError::kMalformed, "the manifest's active animation \"b\" is not among its animations", "manifest.json"},
       {"a truncated zip", good.substr(0, good.size() / 2), LoadError::kMalformed, "not a zip archive that can be read"},
       {"a zip cut short by one byte", good.substr(0, good.size() - 1), LoadError::kMalformed, "not a zip archive that can be read"},
       {"an empty zip", Zip({}), LoadError::kMalformed, "no manifest.json"},
-      {"corrupt deflated data", corrupt, LoadError::kMalformed, "the entry \"animations/a.json\" cannot be read"},
+      {"corrupt deflated data", corrupt, LoadError::kMalformed, "the entry \"animations/a.json\" cannot be read", "animations/a.json"},
       {"an unknown compression method", Zip(WithManifest({ZipEntry{"animations/a.json", kBounce, std::uint32_t(kBounce.size()), testsupport::Crc(kBounce), 12}})),
-       LoadError::kMalformed, "is compressed with method 12; only stored and deflated entries are read"},
+       LoadError::kMalformed, "is compressed with method 12; only stored and deflated entries are read", "animations/a.json"},
       {"a gzip bomb", testsupport::GzipOf(gigabyte, 1u << 30, crc), LoadError::kOutOfRange,
        "Telegram sticker (gzip): the stream inflates past the limit of 64 MiB (a gzip bomb)"},
       {"a truncated gzip stream", Gzip(kBounce).substr(0, Gzip(kBounce).size() / 2), LoadError::kMalformed, "the stream is truncated"},
@@ -186,6 +199,7 @@ TEST(LottieContainer, RefusesHostileContainersWithinTheirLimits) {
     EXPECT_EQ(result.error, c.error) << result.message;
     EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
     EXPECT_EQ(result.message, result.reason);
+    EXPECT_EQ(result.where, c.where);
   }
 }
 
@@ -197,6 +211,39 @@ TEST(LottieContainer, AGzipStreamMayInflateToTheLimitAndNoMore) {
   LottieContainer container;
   const std::string over = Gzip(std::string(vexel::kMaxGzipBytes + 1, '\0'));
   EXPECT_EQ(vexel::OpenLottieContainer(over, container).error, LoadError::kOutOfRange);
+}
+
+// What a container inflates to may not fit: the container is refused as too
+// large, saying so, never thrown through.
+TEST(LottieContainer, ContentThatDoesNotFitInMemoryIsRefused) {
+  // 4 MiB of digits, a name no archive deflates past 3 MiB nor 200 times.
+  std::string digits(4 << 20, '0');
+  std::uint32_t noise = 1;
+  for (char& d : digits) {
+    noise = noise * 1664525u + 1013904223u;
+    d = char('0' + (noise >> 24) % 10);
+  }
+  const std::string big = "{\"v\":\"5.7.4\",\"layers\":[],\"nm\":\"" + digits + "\"}";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"gzip", Gzip(big)},
+      {"dotLottie", DotLottie(big, "big")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LottieContainer container;
+    ASSERT_LT(c.bytes.size(), std::size_t(3 << 20));
+    failing_allocation::FailAllocationOfAtLeast(3 << 20);
+    const vexel::LoadResult result = vexel::OpenLottieContainer(c.bytes, container);
+    failing_allocation::FailAllocationOfAtLeast(0);
+    EXPECT_EQ(result.error, LoadError::kOutOfRange);
+    EXPECT_EQ(result.message, "the container's content does not fit in memory");
+    EXPECT_EQ(result.reason, result.message);
+    // With the memory, it opens.
+    EXPECT_TRUE(Opened(c.bytes).document == big);
+  }
 }
 
 // What a container holds must be a Lottie animation; the path leads the message.
