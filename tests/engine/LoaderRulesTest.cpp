@@ -143,6 +143,57 @@ TEST(MovieCheck, NamesTheShapeAtFaultAndWarnsOfIgnoredMembers) {
   EXPECT_TRUE(CheckMovie(clean.Path()).empty());
 }
 
+// The suggestion for a mistyped member name: one edit away from a name of
+// up to four letters, two from a longer one; a swap of neighbours is one edit,
+// and a difference of case alone is always suggested.
+TEST(MovieCheck, SuggestsTheMemberAMistypedNameIsCloseTo) {
+  struct Typo {
+    const char* typed;   // a keyframe member
+    const char* meant;   // the suggestion, or "" for none
+  };
+  const Typo keyframe[] = {
+      {"scele", "scale"},         // one letter wrong
+      {"opacty", "opacity"},      // one missing
+      {"rotattion", "rotation"},  // one extra
+      {"fraem", "frame"},         // two swapped
+      {"sacel", "scale"},         // two swaps: two edits
+      {"scxxe", "scale"},         // two letters wrong in five
+      {"sxxxe", ""},              // three: too far
+      {"opcty", "opacity"},       // two missing
+      {"Opacity", "opacity"},     // case
+      {"X", "x"},                 // case, even of one letter
+      {"xx", "x"},                // one extra after one letter
+      {"z", ""},                  // one letter wrong of one: too far
+  };
+  for (const Typo& t : keyframe) {
+    TempMovie movie(Keyed("\"" + std::string(t.typed) + "\":1"));
+    const std::vector<Diagnostic> found = CheckMovie(movie.Path());
+    ASSERT_EQ(found.size(), 1u) << t.typed;
+    std::string expected = "\"" + std::string(t.typed) + "\" is not a member of a keyframe; it is ignored";
+    if (*t.meant) expected += " (did you mean \"" + std::string(t.meant) + "\"?)";
+    EXPECT_EQ(found[0].message, expected) << t.typed;
+  }
+
+  // A required member of four letters: one edit away, swaps included.
+  const Typo required[] = {
+      {"tpye", "type"}, {"Type", "type"}, {"typ", "type"}, {"typee", "type"}, {"tyqe", "type"}, {"tpey", ""}, {"yt", ""},
+  };
+  for (const Typo& t : required) {
+    TempMovie movie(WithShape("{\"" + std::string(t.typed) +
+                              R"(":"rect","width":1,"height":1,"fill":"#000000","keyframes":[{"frame":0}]})"));
+    const std::vector<Diagnostic> found = CheckMovie(movie.Path());
+    ASSERT_EQ(found.size(), 1u) << t.typed;
+    EXPECT_EQ(found[0].where, "shape 0");
+    std::string expected = "missing \"type\"";
+    if (*t.meant) expected += " (did you mean \"type\" where it says \"" + std::string(t.typed) + "\"?)";
+    EXPECT_EQ(found[0].message, expected) << t.typed;
+  }
+  TempMovie fill(WithShape(R"({"type":"rect","width":1,"height":1,"ifll":"#000000","keyframes":[{"frame":0}]})"));
+  const std::vector<Diagnostic> found = CheckMovie(fill.Path());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].message, "missing \"fill\" (did you mean \"fill\" where it says \"ifll\"?)");
+}
+
 TEST(MovieCheck, ParsingTimeGrowsLinearlyWithTheObjectCount) {
   // A quadratic parse takes about a hundred times longer for ten times the
   // objects; the bound leaves room for a noisy machine.
