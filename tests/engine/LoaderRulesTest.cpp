@@ -174,9 +174,11 @@ TEST(MovieCheck, SuggestsTheMemberAMistypedNameIsCloseTo) {
     EXPECT_EQ(found[0].message, expected) << t.typed;
   }
 
-  // A required member of four letters: one edit away, swaps included.
+  // A required member of four letters: one edit away, swaps included (a
+  // letter wrong beside a letter moved is two).
   const Typo required[] = {
-      {"tpye", "type"}, {"Type", "type"}, {"typ", "type"}, {"typee", "type"}, {"tyqe", "type"}, {"tpey", ""}, {"yt", ""},
+      {"tpye", "type"}, {"Type", "type"}, {"typ", "type"}, {"typee", "type"},
+      {"tyqe", "type"}, {"tpey", ""},     {"tpxe", ""},    {"yt", ""},
   };
   for (const Typo& t : required) {
     TempMovie movie(WithShape("{\"" + std::string(t.typed) +
