@@ -171,7 +171,7 @@ TEST(MovieRefusal, ReadsTheValuesAMovieStates) {
        "keyframes":[{"frame":10,"x":10,"y":-4,"rotation":90,"scale":3,"opacity":0},{"frame":0},{"frame":10,"x":7}]},
       {"type":"ellipse","rx":2,"ry":7,"fill":"#FFFFFF80","stroke":{"color":"#000000","width":2,"alpha":0.5},
        "keyframes":[{"frame":0}]},
-      {"type":"path","commands":[["M",3,4],["L",-6,8],["C",0,1,2,3,4,5],["Z"]],"fill":"#00ff00",
+      {"type":"path","commands":[["M",3,4],["L",-6,8],["C",0,1,2,3,-12,16],["Z"]],"fill":"#00ff00",
        "stroke":{"color":"#0000ff"},"keyframes":[{"frame":0}]}]})";
   vexel::Movie movie;
   const vexel::LoadResult result = vexel::ParseMovie(text, movie);
@@ -241,14 +241,16 @@ TEST(MovieRefusal, ReadsTheValuesAMovieStates) {
   EXPECT_EQ(path.path[1].p[0], -6);
   EXPECT_EQ(path.path[1].p[1], 8);
   EXPECT_EQ(path.path[2].op, 'C');
-  EXPECT_EQ(path.path[2].p[5], 5);
+  EXPECT_EQ(path.path[2].p[4], -12);
+  EXPECT_EQ(path.path[2].p[5], 16);
   EXPECT_EQ(path.path[3].op, 'Z');
   EXPECT_DOUBLE_EQ(path.fill.g, 1);
   EXPECT_EQ(path.strokeWidth, 1);  // the default
   EXPECT_DOUBLE_EQ(path.stroke.b, 1);
   EXPECT_DOUBLE_EQ(path.stroke.a, 1);
-  // (-6, 8) lies 10 from the origin; a stroke of 1 may reach 10 half widths past a corner.
-  EXPECT_DOUBLE_EQ(path.reach, 10 + 0.5 * 10);
+  // The curve's end (-12, 16) lies 20 from the origin; a stroke of 1 may
+  // reach 10 half widths past a corner.
+  EXPECT_DOUBLE_EQ(path.reach, 20 + 0.5 * 10);
 }
 
 }  // namespace
