@@ -247,6 +247,12 @@ TEST(PictureHeader, NamesTheSizeOrTheReasonItIsNotRead) {
               c.expected)
         << c.name;
     EXPECT_EQ(header.read, c.expected.find(" x ") != std::string::npos) << c.name;
+    // The format it was read as: a read one's by its name, a refused one's by its reason.
+    const std::string named = header.read ? c.name : c.expected;
+    const char* format = named.find("neither") != std::string::npos ? ""
+                         : named.find("PNG") != std::string::npos   ? "PNG"
+                                                                    : "JPEG";
+    EXPECT_EQ(std::string(header.format), format) << c.name;
   }
 }
 
