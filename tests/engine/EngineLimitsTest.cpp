@@ -51,4 +51,29 @@ TEST_F(Engine, ACurveIsMeasuredByItsPointsOnly) {
   EXPECT_EQ(b->At(20, 15), 0xFFFF0000u);
 }
 
+// An ellipse of radius 600 centred 200 out, through a camera of 10 000
+// times: it reaches exactly 8 000 000 pixels out, the most cairo's fixed
+// point places exactly, and is drawn; a frame later, centred 201 out, it
+// reaches 8 010 000 and the frame is refused instead.
+TEST_F(Engine, AShapeReachingExactlyTheDrawableEdgeIsDrawnAndOneFurtherIsNot) {
+  TempMovie movie(R"({"format":"vxm","version":1,"width":40,"height":30,"frameRate":10,"frameCount":2,
+      "shapes":[{"type":"ellipse","rx":600,"ry":600,"fill":"#ff0000",
+                 "keyframes":[{"frame":0,"x":200},{"frame":1,"x":201}]}]})");
+  Picture* b = nullptr;
+  Open(movie.Path(), &b);
+  ASSERT_NE(b, nullptr);
+  const std::int32_t linear = std::int32_t(10000 * 4 / 20.0 * 65536);  // at quality 2
+  const VPMatrix camera{linear, 0, 0, linear, 0, 0};
+  ASSERT_EQ(VPW_SetCamera(&player, &camera), 0);
+  ASSERT_EQ(VPW_GotoFrame(&player, 0), 0);
+  ASSERT_EQ(Draw(*b), 0) << vexel::control::LastError();
+  EXPECT_EQ(b->At(20, 15), 0xFFFF0000u);
+  ASSERT_EQ(VPW_GotoFrame(&player, 1), 0);
+  EXPECT_EQ(Draw(*b), vexel::control::kCannotDraw);
+  EXPECT_NE(vexel::control::LastError().find(
+                "shape 0 at frame 1: it reaches beyond the 8000000 pixels the engine can draw at"),
+            std::string::npos)
+      << vexel::control::LastError();
+}
+
 }  // namespace

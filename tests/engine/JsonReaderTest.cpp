@@ -87,4 +87,79 @@ TEST(JsonReader, BuildsTheDocumentAsJsonParseReadsIt) {
   EXPECT_EQ(unordered, nlohmann::json::parse(text));
 }
 
+// The whole message, for each kind of place the parser can stop at.
+TEST(JsonReader, SaysWhatItFoundAndWhatWasExpectedThere) {
+  struct Case {
+    std::string text;
+    std::int64_t line, column;
+    const char* message;
+  } cases[] = {
+      {"{\"a\": 10 x}", 1, 10, "not JSON: \"x\" where ',' or '}' was expected"},
+      {"[10 x]", 1, 5, "not JSON: \"x\" where ',' or ']' was expected"},
+      {"{ a:1}", 1, 3, "not JSON: \"a\" where a member name in quotes or '}' was expected"},
+      {"[ }", 1, 3, "not JSON: \"}\" where a value or ']' was expected"},
+      {"{a:1}", 1, 2, "not JSON: \"a\" where a member name in quotes or '}' was expected"},
+      {"[}", 1, 2, "not JSON: \"}\" where a value or ']' was expected"},
+      {"{\"a\":1,}", 1, 8, "not JSON: \"}\" where a member name in quotes was expected"},
+      {"[1 ,]", 1, 5, "not JSON: \"]\" where a value was expected"},
+      {"[1,\n x]", 2, 2, "not JSON: \"x\" where a value was expected"},
+      {"{\"a\":}", 1, 6, "not JSON: \"}\" where a value was expected"},
+      {"{\"a\": 1\n x}", 2, 2, "not JSON: \"x\" where ',' or '}' was expected"},
+      {"[1,1.]", 1, 6, "not JSON: \"1.]\" where a value was expected"},
+      {"{\"a\" 1}", 1, 6, "not JSON: \"1\" where ':' and a value was expected"},
+      {"[1, 2", 1, 6, "not JSON: the end of the text where ',' or ']' was expected"},
+      {"", 1, 1, "not JSON: the end of the text where a value was expected"},
+      {"{} {}", 1, 4, "not JSON: \"{\" where nothing more after the document was expected"},
+      {"[1.]", 1, 4, "not JSON: \"1.]\" where a value or ']' was expected"},
+      {"[\"\\x\"]", 1, 4,
+       "not JSON: a string that is not JSON (a control character, a bad escape, or text that is not UTF-8) "
+       "where a value or ']' was expected"},
+      {"{\"a\" \"abcdefghijklmnopqrstuvwxyz\"}", 1, 33,
+       "not JSON: \"<22>abcdefghijklmnopqrs...\" where ':' and a value was expected"},
+      {"{\"a\" \"abcdefghijklmnopq\\\"\"}", 1, 26,
+       "not JSON: \"<22>abcdefghijklmnopq<5C><22>...\" where ':' and a value was expected"},
+      {"{\"a\" \"\"}", 1, 7, "not JSON: \"<22><22>\" where ':' and a value was expected"},
+      {"[\"a\\\"", 1, 6, "not JSON: the end of the text where a value or ']' was expected"},
+      {"[1e999]", 1, 6, "not JSON: the number \"1e999\" is beyond what a double holds"},
+      {std::string("{\n \"a\": [1,\0 2]}", 16), 2, 10, "not JSON: a NUL byte"},
+      {"\n\n  [1\n   x]", 4, 4, "not JSON: \"x\" where ',' or ']' was expected"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json document;
+    const JsonFailure failure = vexel::ParseJsonDocument(c.text, document);
+    EXPECT_EQ(failure.kind, JsonFailure::Kind::kSyntax) << c.text;
+    EXPECT_EQ(failure.message, c.message) << c.text;
+    EXPECT_EQ(failure.line, c.line) << c.text;
+    EXPECT_EQ(failure.column, c.column) << c.text;
+  }
+}
+
+// The names at the top level, found without parsing the values between.
+TEST(JsonReader, FindsTheTopLevelNamesUntilTheObjectEnds) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    Names names;
+  } cases[] = {
+      {R"({"a":1,"b":"x","c":[1,{"d":2}],"e":{"f":[]},"g":true})", {"a", "b", "c", "e", "g"}},
+      {"\xEF\xBB\xBF \n\t{\r\"a\" : 1}", {"a"}},
+      {R"({"a": "}{][\"", "b": {"x": "]}"}, "c": [["[", "\"]"]], "d": 0})", {"a", "b", "c", "d"}},
+      {R"({"a\"b": 1, "c\u00e9": 2, "~/": 3})", {"a\"b", "c\xc3\xa9", "~/"}},
+      {"{\"a\":1\t,\"b\":2\r\n,\"c\":3 ,\"d\":4}", {"a", "b", "c", "d"}},
+      {R"({"a":1,"b":2)", {"a", "b"}},
+      {R"({"a": 1 "b": 2})", {"a"}},
+      {R"({"a" 1, "b": 2})", {"a"}},
+      {R"({"a": [1, {"b": 2})", {"a"}},
+      {R"({"a": "open)", {"a"}},
+      {R"({"a": 1, b: 2})", {"a"}},
+      {R"({"a)", {}},
+      {"{}", {}},
+      {"[{\"a\":1}]", {}},
+      {"[\"layers\", 1]", {}},
+      {"", {}},
+      {"  ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vexel::TopLevelNames(c.text), c.names) << c.text;
+}
+
 }  // namespace

@@ -143,6 +143,105 @@ TEST(MovieCheck, NamesTheShapeAtFaultAndWarnsOfIgnoredMembers) {
   EXPECT_TRUE(CheckMovie(clean.Path()).empty());
 }
 
+// The suggestion for a mistyped member name: one edit away from a name of
+// up to four letters, two from a longer one; a swap of neighbours is one edit,
+// and a difference of case alone is always suggested.
+TEST(MovieCheck, SuggestsTheMemberAMistypedNameIsCloseTo) {
+  struct Typo {
+    const char* typed;   // a keyframe member
+    const char* meant;   // the suggestion, or "" for none
+  };
+  const Typo keyframe[] = {
+      {"scele", "scale"},         // one letter wrong
+      {"opacty", "opacity"},      // one missing
+      {"rotattion", "rotation"},  // one extra
+      {"fraem", "frame"},         // two swapped
+      {"sacel", "scale"},         // two swaps: two edits
+      {"scxxe", "scale"},         // two letters wrong in five
+      {"sxxxe", ""},              // three: too far
+      {"opcty", "opacity"},       // two missing
+      {"Opacity", "opacity"},     // case
+      {"X", "x"},                 // case, even of one letter
+      {"xx", "x"},                // one extra after one letter
+      {"z", ""},                  // one letter wrong of one: too far
+      {"acitz", ""},              // two missing at the start and one wrong: too far
+  };
+  for (const Typo& t : keyframe) {
+    TempMovie movie(Keyed("\"" + std::string(t.typed) + "\":1"));
+    const std::vector<Diagnostic> found = CheckMovie(movie.Path());
+    ASSERT_EQ(found.size(), 1u) << t.typed;
+    std::string expected = "\"" + std::string(t.typed) + "\" is not a member of a keyframe; it is ignored";
+    if (*t.meant) expected += " (did you mean \"" + std::string(t.meant) + "\"?)";
+    EXPECT_EQ(found[0].message, expected) << t.typed;
+  }
+
+  // A required member of four letters: one edit away, swaps included (a
+  // letter wrong beside a letter moved is two).
+  const Typo required[] = {
+      {"tpye", "type"}, {"Type", "type"}, {"typ", "type"}, {"typee", "type"},
+      {"tyqe", "type"}, {"tpey", ""},     {"tpxe", ""},    {"yt", ""},
+  };
+  for (const Typo& t : required) {
+    TempMovie movie(WithShape("{\"" + std::string(t.typed) +
+                              R"(":"rect","width":1,"height":1,"fill":"#000000","keyframes":[{"frame":0}]})"));
+    const std::vector<Diagnostic> found = CheckMovie(movie.Path());
+    ASSERT_EQ(found.size(), 1u) << t.typed;
+    EXPECT_EQ(found[0].where, "shape 0");
+    std::string expected = "missing \"type\"";
+    if (*t.meant) expected += " (did you mean \"type\" where it says \"" + std::string(t.typed) + "\"?)";
+    EXPECT_EQ(found[0].message, expected) << t.typed;
+  }
+  TempMovie fill(WithShape(R"({"type":"rect","width":1,"height":1,"ifll":"#000000","keyframes":[{"frame":0}]})"));
+  const std::vector<Diagnostic> found = CheckMovie(fill.Path());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].message, "missing \"fill\" (did you mean \"fill\" where it says \"ifll\"?)");
+}
+
+// Each finding placed at the value it is about, line and column counted by
+// hand: a warning at the ignored member's name, an error at the value at
+// fault, a missing member at the object that lacks it.
+TEST(MovieCheck, PlacesEachFindingAtTheValueItIsAbout) {
+  auto movie = [](const std::string& version, const std::string& frame, const std::string& fill) {
+    return "{\"format\": \"vxm\", \"version\": " + version + ", \"width\": 10, \"height\": 10,\n" +
+           " \"frameRate\": 10, \"frameCount\": 1, \"titel\": \"x\",\n" +
+           " \"shapes\": [{\"type\": \"rect\", \"width\": 1, \"height\": 1" + fill + ",\n" +
+           "   \"keyframes\": [{\"frame\": " + frame + ", \"sacle\": 2}]}]}";
+  };
+  const std::string fill = ", \"fill\": \"#000000\"";
+  struct Place {
+    std::int64_t line, column;
+    std::string said;
+  };
+  auto places = [](const std::string& text) {
+    TempMovie file(text);
+    std::vector<Place> found;
+    for (const Diagnostic& d : CheckMovie(file.Path()))
+      found.push_back({d.line, d.column, std::to_string(d.code) + " " + d.where + ": " + d.message});
+    return found;
+  };
+  auto expect = [](const std::vector<Place>& found, const std::vector<Place>& wanted, const char* name) {
+    ASSERT_EQ(found.size(), wanted.size()) << name;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      EXPECT_EQ(found[k].said, wanted[k].said) << name;
+      EXPECT_EQ(found[k].line, wanted[k].line) << name << ": " << found[k].said;
+      EXPECT_EQ(found[k].column, wanted[k].column) << name << ": " << found[k].said;
+    }
+  };
+  expect(places(movie("1", "0", fill)),
+         {{2, 36, "0 : \"titel\" is not a member of a movie; it is ignored"},
+          {4, 31, "0 shape 0, keyframe 0: \"sacle\" is not a member of a keyframe; it is ignored (did you mean "
+                  "\"scale\"?)"}},
+         "warnings");
+  expect(places(movie("1", "-1", fill)),
+         {{4, 19, "14 shape 0, keyframe 0: keyframe frame is -1, outside 0 to 10000000"}}, "a frame out of range");
+  expect(places(movie("1", "0", "")), {{3, 13, "12 shape 0: missing \"fill\""}}, "a missing fill");
+  expect(places(movie("2", "0", fill)), {{1, 19, "13 : unknown format version 2 (this engine reads version 1)"}},
+         "an unknown version");
+  expect(places("\n  [1]"), {{2, 3, "12 : the movie must be a JSON object"}}, "not an object");
+  expect(places("{\"a\": 1,\n}"), {{2, 1, "12 : not JSON: \"}\" where a member name in quotes was expected"}},
+         "a comma before the end");
+}
+
 TEST(MovieCheck, ParsingTimeGrowsLinearlyWithTheObjectCount) {
   // A quadratic parse takes about a hundred times longer for ten times the
   // objects; the bound leaves room for a noisy machine.

@@ -159,4 +159,101 @@ TEST(PictureHeader, DataUrisDecodeToTheBytesRlottieDecodes) {
   EXPECT_EQ(header.width, 23000u);
 }
 
+// A PNG signature and header chunk of `width` x `height` (RGBA, 8 bits).
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+  using testsupport::png::BigEndian;
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         testsupport::png::Chunk("IHDR", BigEndian(width) + BigEndian(height) + Bytes({8, 6, 0, 0, 0}));
+}
+
+// Each variant of each format the reader knows, and each refusal with the
+// reason it gives: a size read is stated as "W x H".
+TEST(PictureHeader, NamesTheSizeOrTheReasonItIsNotRead) {
+  const std::string png = PngHeader(7, 5);
+  std::string badSignature = png;
+  badSignature[7] = '\0';
+  const std::string quant16 = Segment(0xdb, std::string(1, '\x13') + std::string(128, '\1'));
+  const std::string twoTables =
+      Segment(0xdb, std::string(1, '\0') + std::string(64, '\1') + "\x01" + std::string(64, '\1'));
+  auto huff = [](int q, const std::string& extra = "") {
+    return Segment(0xc4, Bytes({q, 0, 2}) + std::string(14, '\0') + "\x05\x06" + extra);
+  };
+  const std::string frame = Frame(0xc0, 10, 20);
+  const std::string noLength = "the PNG does not start with its header chunk";
+  const std::string unreadable = "the JPEG has a segment the decoder cannot read before its frame header";
+  const std::string malformed = "the JPEG frame header is malformed";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"a PNG's header alone", png, "7 x 5"},
+      {"a PNG of 2^24 x 2^24", PngHeader(1u << 24, 1u << 24), "16777216 x 16777216"},
+      {"a PNG one wider", PngHeader((1u << 24) + 1, 1), "the PNG is wider or taller than 2^24"},
+      {"a PNG one taller", PngHeader(1, (1u << 24) + 1), "the PNG is wider or taller than 2^24"},
+      {"a PNG of 2^32 - 1 x 1", PngHeader(0xffffffffu, 1), "the PNG is wider or taller than 2^24"},
+      {"a PNG of no width", PngHeader(0, 5), "the PNG has no pixels"},
+      {"a PNG of no height", PngHeader(5, 0), "the PNG has no pixels"},
+      {"a PNG cut after its height", png.substr(0, 24), "the PNG ends inside its header"},
+      {"a PNG cut one byte after its height", png.substr(0, 25), "7 x 5"},
+      {"a PNG cut inside its height", png.substr(0, 23), "the PNG ends inside its header"},
+      {"a PNG's signature alone", png.substr(0, 8), noLength},
+      {"seven bytes of a PNG's signature", png.substr(0, 7), "the picture is neither PNG nor JPEG"},
+      {"a PNG signature wrong in its last byte", badSignature, "the picture is neither PNG nor JPEG"},
+      {"a PNG after an empty CgBI chunk", PngAfter(testsupport::png::Chunk("CgBI", ""), png), "7 x 5"},
+      {"a PNG after two CgBI chunks",
+       PngAfter(testsupport::png::Chunk("CgBI", "ab") + testsupport::png::Chunk("CgBI", "cdef"), png), "7 x 5"},
+      {"a PNG that ends after its CgBI chunk", png.substr(0, 8) + testsupport::png::Chunk("CgBI", "abcd"),
+       "the PNG ends before its header"},
+      {"a PNG whose header is 14 bytes", PngAfter("", png).replace(8, 4, testsupport::png::BigEndian(14)),
+       "the PNG header has the wrong length"},
+      {"a PNG that starts with its data", PngAfter(testsupport::png::Chunk("IDAT", "x"), png), noLength},
+
+      {"a JPEG's frame alone", kSoi + frame, "20 x 10"},
+      {"a JPEG after fill bytes", Bytes({0xff, 0xff, 0xff, 0xd8}) + frame, "20 x 10"},
+      {"a JPEG of one component", kSoi + Frame(0xc0, 3, 4, 8, 1), "4 x 3"},
+      {"a JPEG of four components", kSoi + Frame(0xc1, 3, 4, 8, 4), "4 x 3"},
+      {"a JPEG of five components", kSoi + Frame(0xc0, 3, 4, 8, 5), malformed},
+      {"a JPEG frame one byte long", kSoi + Segment(0xc0, Frame(0xc0, 3, 4).substr(4) + "x"), malformed},
+      {"a JPEG of no width", kSoi + Frame(0xc0, 10, 0), "the JPEG states no width or height"},
+      {"a JPEG of 16-bit samples", kSoi + Frame(0xc2, 10, 10, 16), "the JPEG is not of 8-bit samples"},
+      {"a JPEG cut after its frame's component count", kSoi + frame.substr(0, 10),
+       "the JPEG ends inside its frame header"},
+      {"a JPEG cut one byte after it", kSoi + frame.substr(0, 11), "20 x 10"},
+      {"a JPEG without its start", frame, "the JPEG does not start with its start marker"},
+      {"a JPEG that ends after its start", kSoi, unreadable},
+      {"a JPEG with a restart interval", kSoi + Segment(0xdd, Bytes({0, 16})) + frame, "20 x 10"},
+      {"a JPEG with a restart interval of 5 bytes", kSoi + Segment(0xdd, Bytes({0, 16, 0})) + frame, unreadable},
+      {"a JPEG with 16-bit quantisation table 3", kSoi + quant16 + frame, "20 x 10"},
+      {"a JPEG with two quantisation tables in a segment", kSoi + twoTables + frame, "20 x 10"},
+      {"a JPEG with quantisation table 4",
+       kSoi + Segment(0xdb, std::string(1, '\x04') + std::string(64, '\1')) + frame, unreadable},
+      {"a JPEG with a quantisation segment a byte long",
+       kSoi + Segment(0xdb, std::string(1, '\0') + std::string(65, '\1')) + frame, unreadable},
+      {"a JPEG with Huffman table 1/3", kSoi + huff(0x13) + frame, "20 x 10"},
+      {"a JPEG with Huffman table 2/0", kSoi + huff(0x20) + frame, unreadable},
+      {"a JPEG with Huffman table 0/4", kSoi + huff(0x04) + frame, unreadable},
+      {"a JPEG with a Huffman segment a byte long", kSoi + huff(0x00, "x") + frame, unreadable},
+      {"a JPEG with APP15 and a comment", kSoi + Segment(0xef, "x") + Segment(0xfe, "") + frame, "20 x 10"},
+      {"a JPEG with a segment 0xf0", kSoi + Segment(0xf0, "x") + frame, unreadable},
+      {"a JPEG with a segment 0xdf", kSoi + Segment(0xdf, "x") + frame, unreadable},
+      {"a JPEG with a lossless frame", kSoi + Frame(0xc3, 10, 10), unreadable},
+      {"a JPEG with padding and no frame", kSoi + kJfif + std::string(3, '\0'),
+       "the JPEG ends before its frame header"},
+  };
+  for (const auto& c : cases) {
+    const auto header = ReadPictureHeader(PlainBytes(c.bytes));
+    EXPECT_EQ(header.read ? std::to_string(header.width) + " x " + std::to_string(header.height) : header.problem,
+              c.expected)
+        << c.name;
+    EXPECT_EQ(header.read, c.expected.find(" x ") != std::string::npos) << c.name;
+    // The format it was read as: a read one's by its name, a refused one's by its reason.
+    const std::string named = header.read ? c.name : c.expected;
+    const char* format = named.find("neither") != std::string::npos ? ""
+                         : named.find("PNG") != std::string::npos   ? "PNG"
+                                                                    : "JPEG";
+    EXPECT_EQ(std::string(header.format), format) << c.name;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
@@ -207,18 +208,43 @@ class LimitedBuilder {
   }
 
   // What the parser read and could not take, for a person. `token` is what
-  // the lexer read since its last token began: a string from its quote,
-  // anything else perhaps with white space before it.
+  // the lexer read since it last began a string, number or word: a string
+  // from its quote and perhaps what came after it.
   std::string Found(const std::string& token) const {
     if (errorOffset >= text.size()) return "the end of the text";
-    const bool whole = token.size() >= 2 && token.back() == '"' && token[token.size() - 2] != '\\';
     if (!token.empty() && token[0] == '"') {
+      std::size_t close = 1;  // the string's closing quote
+      while (close < token.size() && token[close] != '"') close += token[close] == '\\' ? 2 : 1;
       // A string the lexer could not end; a whole one is merely out of place.
-      if (!whole) return "a string that is not JSON (a control character, a bad escape, or text that is not UTF-8)";
-      return "\"" + Shown(token) + "\"";
+      if (close >= token.size()) {
+        return "a string that is not JSON (a control character, a bad escape, or text that is not UTF-8)";
+      }
+      if (close + 1 == token.size()) return "\"" + Shown(token) + "\"";
+      // Else the string was taken, and the parser stopped at what came after it.
     }
-    const std::size_t space = token.find_last_of(" \t\r\n");
-    return "\"" + Shown(space == std::string::npos ? token : token.substr(space + 1)) + "\"";
+    // The lexer's token also holds what it read since it last began one
+    // (white space, brackets and commas, line breaks spelt out): the text
+    // from the start of the word the parser stopped in, to where it stopped.
+    const std::size_t start = WordStart(errorOffset);
+    return "\"" + Shown(text.substr(start, errorOffset + 1 - start)) + "\"";
+  }
+
+  static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool Separator(char c) { return Space(c) || std::string_view("{}[],:").find(c) != std::string_view::npos; }
+
+  // Where the word that `at` lies in starts: after the white space, bracket,
+  // comma or colon before it.
+  std::size_t WordStart(std::size_t at) const {
+    while (at > 0 && at <= text.size() && !Separator(text[at - 1])) --at;
+    return at;
+  }
+
+  // Whether `c` is the last thing the parser read before the place it
+  // stopped at, white space aside.
+  bool ReadJustBefore(char c) const {
+    std::size_t at = errorOffset >= text.size() ? text.size() : WordStart(errorOffset);
+    while (at > 0 && Space(text[at - 1])) --at;
+    return at > 0 && text[at - 1] == c;
   }
 
   // `token` as printable text, at most a few bytes of it.
@@ -245,8 +271,10 @@ class LimitedBuilder {
     const bool object = frames.back().object;
     switch (last) {
       case Event::kOpened: return object ? "a member name in quotes or '}'" : "a value or ']'";
-      case Event::kName: return "':' and a value";
-      default: return object ? "',' or '}'" : "',' or ']'";
+      case Event::kName: return ReadJustBefore(':') ? "a value" : "':' and a value";
+      default:
+        if (ReadJustBefore(',')) return object ? "a member name in quotes" : "a value";
+        return object ? "',' or '}'" : "',' or ']'";
     }
   }
 
