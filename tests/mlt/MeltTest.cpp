@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -303,6 +304,22 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
     EXPECT_EQ(property("meta.media.frame_rate_den"), c.rateDen ? std::to_string(c.rateDen) : "(none)");
     EXPECT_EQ(property("meta.media.width"), std::to_string(c.width));
     EXPECT_EQ(property("meta.media.height"), std::to_string(c.height));
+    // What an editor saves with the clip and reads back: square pixels, whole
+    // (not interlaced) frames, one video stream of the module's own codec, and
+    // any position may be asked for.
+    const std::pair<const char*, const char*> fixed[] = {
+        {"progressive", "1"},
+        {"meta.media.progressive", "1"},
+        {"seekable", "1"},
+        {"aspect_ratio", "1"},
+        {"meta.media.sample_aspect_num", "1"},
+        {"meta.media.sample_aspect_den", "1"},
+        {"meta.media.colorspace", "709"},
+        {"meta.media.nb_streams", "1"},
+        {"meta.media.0.stream.type", "video"},
+        {"meta.media.0.codec.name", "vxm"},
+    };
+    for (const auto& [name, value] : fixed) EXPECT_EQ(property(name), value) << name;
   }
 }
 
