@@ -34,6 +34,46 @@ TEST(ClipInfo, AnUnsetOrUnusableTimeBaseGivesZero) {
   EXPECT_EQ(clip.FrameAtTime(7000, 24000), 7);
 }
 
+// A frame starts at the first tick not before it; a time names the frame it
+// falls in, a thousandth of a frame early counting as the next; both round
+// toward minus infinity before 0 and hold at their type's ends.
+TEST(ClipInfo, TimesAndFramesRoundAndHoldAtTheEnds) {
+  struct Case {
+    std::int32_t unitsPerSecond, unitsPerFrame;
+    std::int64_t ticksPerSecond;
+    std::int32_t frame;
+    std::int64_t time;  // TimeOfFrame(frame)
+  } const toTime[] = {
+      {2400, 100, 24000, 0, 0},       {2400, 100, 24000, 7, 7000},    {2400, 100, 24000, -1, -1000},
+      {3, 1, 1000, 1, 334},           {3, 1, 1000, 2, 667},           {3, 1, 1000, 3, 1000},
+      {3, 1, 1000, -1, -333},         {3, 1, 1000, -2, -666},
+      {1, INT32_MAX, INT64_MAX, INT32_MAX, INT64_MAX},                  {1, INT32_MAX, INT64_MAX, INT32_MIN, INT64_MIN},
+      {1, 1, INT64_MAX, 1, INT64_MAX},                                  {1, 1, INT64_MAX, -1, -INT64_MAX},
+  };
+  for (const Case& c : toTime) {
+    host::ClipInfo clip;
+    clip.unitsPerSecond = c.unitsPerSecond;
+    clip.unitsPerFrame = c.unitsPerFrame;
+    EXPECT_EQ(clip.TimeOfFrame(c.frame, c.ticksPerSecond), c.time)
+        << c.unitsPerSecond << "/" << c.unitsPerFrame << " at " << c.ticksPerSecond << ", frame " << c.frame;
+  }
+  const Case toFrame[] = {
+      // 24 a second at 24000 ticks: a frame is 1000 ticks, its thousandth 1 tick.
+      {2400, 100, 24000, 0, 0},        {2400, 100, 24000, 0, 998},     {2400, 100, 24000, 1, 999},
+      {2400, 100, 24000, 7, 7000},     {2400, 100, 24000, 0, -1},      {2400, 100, 24000, -1, -1000},
+      {2400, 100, 24000, -1, -1001},   {2400, 100, 24000, -2, -1002},
+      {INT32_MAX, 1, 1, INT32_MAX, INT64_MAX},                          {INT32_MAX, 1, 1, INT32_MIN, INT64_MIN},
+      {1, 1, 1, INT32_MAX, INT32_MAX}, {1, 1, 1, INT32_MIN, INT32_MIN},
+  };
+  for (const Case& c : toFrame) {
+    host::ClipInfo clip;
+    clip.unitsPerSecond = c.unitsPerSecond;
+    clip.unitsPerFrame = c.unitsPerFrame;
+    EXPECT_EQ(clip.FrameAtTime(c.time, c.ticksPerSecond), c.frame)
+        << c.unitsPerSecond << "/" << c.unitsPerFrame << " at " << c.ticksPerSecond << ", time " << c.time;
+  }
+}
+
 // The host makes frame buffers of 1 to 32768 pixels a side, of the size asked.
 TEST(HostSuites, FrameBuffersAreMadeUpTo32768PixelsASide) {
   host::HostSuites suites;
