@@ -2,6 +2,8 @@
 // buffers it makes and the way it asks for a frame of a given size.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "host/HostSuites.h"
 #include "host/ImporterHost.h"
 #include "host/RenderPath.h"
@@ -96,6 +98,107 @@ TEST(HostSuites, FrameBuffersAreMadeUpTo32768PixelsASide) {
     suites.Release(tpix);
   }
   EXPECT_EQ(suites.LiveBuffers(), 0);
+}
+
+// Rows are padded to a multiple of 32 bytes, so an importer that takes the
+// row as width × 4 writes in the wrong place; the suites tell it the padding.
+TEST(HostSuites, RowsArePaddedTo32BytesAndReportedSo) {
+  host::HostSuites suites;
+  const std::pair<std::int32_t, std::int32_t> rows[] = {{1, 32}, {8, 32}, {9, 64}, {17, 96}, {32768, 131072}};
+  for (const auto& [width, rowBytes] : rows) {
+    TPixHandle tpix = nullptr;
+    ASSERT_EQ(host::HostSuites::CreateTPix(&tpix, 2, 0x61726762, width, 3, false, 0, 1, 1), 0);
+    std::int32_t reported = 0;
+    EXPECT_EQ(host::HostSuites::GetRowBytes(tpix, &reported), 0);
+    EXPECT_EQ(reported, rowBytes) << width;
+    std::int32_t record[4] = {};
+    EXPECT_EQ(host::HostSuites::QueryTPix(tpix, record), 0);
+    EXPECT_EQ(record[0], width);
+    EXPECT_EQ(record[1], 3);
+    EXPECT_EQ(std::uint32_t(record[2]), 0x61726762u);
+    EXPECT_EQ(record[3], rowBytes) << width;
+    std::uint8_t* pixels = nullptr;
+    EXPECT_EQ(host::HostSuites::GetPixelAddress(tpix, 2, &pixels), 0);
+    EXPECT_EQ(pixels, host::HostSuites::Of(tpix)->Pixels());
+    EXPECT_EQ(host::HostSuites::Of(tpix)->storage.size(), std::size_t(rowBytes) * 3);
+    suites.Release(tpix);
+  }
+}
+
+// Every entry refuses (-1, nothing written) what it cannot use: no place for
+// its answer, no buffer, a plane other than the one a 32-bit buffer has, a
+// kind of buffer the host does not make, no sizes to look up.
+TEST(HostSuites, EntriesRefuseWhatTheyCannotUse) {
+  host::HostSuites suites;
+  suites.SetTicksPerSecond(254016000000);
+  std::int64_t ticks = 0;
+  EXPECT_EQ(host::HostSuites::GetTicksPerSecondEntry(&ticks), 0);
+  EXPECT_EQ(ticks, 254016000000);
+  EXPECT_EQ(host::HostSuites::GetTicksPerSecondEntry(nullptr), -1);
+
+  TPixHandle tpix = nullptr;
+  EXPECT_EQ(host::HostSuites::CreateTPix(nullptr, 2, 0x61726762, 4, 4, false, 0, 1, 1), -1);
+  struct Made {
+    std::int32_t kind;
+    bool cleared;
+    std::int32_t fieldOrder, aspectNum, aspectDen;
+  } const refused[] = {{1, false, 0, 1, 1}, {3, false, 0, 1, 1}, {2, true, 0, 1, 1},
+                       {2, false, 1, 1, 1}, {2, false, 0, 0, 1}, {2, false, 0, 1, 0}};
+  for (const Made& m : refused) {
+    TPixHandle none = reinterpret_cast<TPixHandle>(&ticks);
+    EXPECT_EQ(host::HostSuites::CreateTPix(&none, m.kind, 0x61726762, 4, 4, m.cleared, m.fieldOrder, m.aspectNum,
+                                           m.aspectDen),
+              -1)
+        << m.kind << " " << m.cleared << " " << m.fieldOrder << " " << m.aspectNum << "/" << m.aspectDen;
+    EXPECT_EQ(none, nullptr);
+  }
+  ASSERT_EQ(host::HostSuites::CreateTPix(&tpix, 2, 0x61726762, 4, 4, false, 0, 3, 2), 0);
+  EXPECT_EQ(host::HostSuites::Of(tpix)->aspectNum, 3);
+  EXPECT_EQ(host::HostSuites::Of(tpix)->aspectDen, 2);
+
+  std::uint8_t* pixels = nullptr;
+  std::int32_t rowBytes = 0, record[4] = {};
+  for (const std::int32_t plane : {0, 1, 3}) EXPECT_EQ(host::HostSuites::GetPixelAddress(tpix, plane, &pixels), -1);
+  EXPECT_EQ(host::HostSuites::GetPixelAddress(nullptr, 2, &pixels), -1);
+  EXPECT_EQ(host::HostSuites::GetPixelAddress(tpix, 2, nullptr), -1);
+  EXPECT_EQ(pixels, nullptr);
+  EXPECT_EQ(host::HostSuites::QueryTPix(nullptr, record), -1);
+  EXPECT_EQ(host::HostSuites::QueryTPix(tpix, nullptr), -1);
+  EXPECT_EQ(host::HostSuites::GetRowBytes(nullptr, &rowBytes), -1);
+  EXPECT_EQ(host::HostSuites::GetRowBytes(tpix, nullptr), -1);
+  EXPECT_EQ(rowBytes, 0);
+  EXPECT_EQ(host::HostSuites::CacheInsert(1, 0, nullptr, 0, 0, 0), -1);
+
+  ASSERT_EQ(host::HostSuites::CacheInsert(1, 0, tpix, 5, 0, 0), 0);
+  const FrameFormat format{4, 4, 0x61726762};
+  TPixHandle found = nullptr;
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, 5, 0, &format, &found, 0, 0), -1);
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, 5, 1, nullptr, &found, 0, 0), -1);
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, 5, 1, &format, nullptr, 0, 0), -1);
+  // Another file, stream, frame or size misses; the second of two sizes asked for hits.
+  const FrameFormat other{4, 5, 0x61726762}, both[2] = {other, format};
+  EXPECT_EQ(host::HostSuites::CacheLookup(2, 0, 5, 1, &format, &found, 0, 0), -1);
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 1, 5, 1, &format, &found, 0, 0), -1);
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, 6, 1, &format, &found, 0, 0), -1);
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, 5, 1, &other, &found, 0, 0), -1);
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, 5, 1, both, &found, 0, 0), -1);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, 5, 2, both, &found, 0, 0), 0);
+  EXPECT_EQ(found, tpix);
+  suites.Release(found);
+  found = nullptr;
+  EXPECT_EQ(host::HostSuites::CacheLookup(1, 0, 5, 1, &format, &found, 0, 0), 0);
+  EXPECT_EQ(found, tpix);
+  suites.Release(found);
+  suites.Release(tpix);
+
+  const void* table = &ticks;
+  EXPECT_EQ(host::HostSuites::AcquireSuite(nullptr, 1, &table), -1);
+  EXPECT_EQ(host::HostSuites::AcquireSuite(kTimeSuiteName, kTimeSuiteVersion, nullptr), -1);
+  EXPECT_EQ(host::HostSuites::AcquireSuite(kTimeSuiteName, kTimeSuiteVersion + 1, &table), -1);
+  EXPECT_EQ(table, nullptr);
+  EXPECT_EQ(host::HostSuites::AcquireSuite(kTimeSuiteName, kTimeSuiteVersion, &table), 0);
+  EXPECT_NE(table, nullptr);
 }
 
 // vxm's rule (a cache that also serves smaller sizes) and the MLT producer's
