@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
+#include "host/FrameCache.h"
 #include "host/HostSuites.h"
 #include "host/ImporterHost.h"
 #include "host/RenderPath.h"
@@ -199,6 +201,52 @@ TEST(HostSuites, EntriesRefuseWhatTheyCannotUse) {
   EXPECT_EQ(table, nullptr);
   EXPECT_EQ(host::HostSuites::AcquireSuite(kTimeSuiteName, kTimeSuiteVersion, &table), 0);
   EXPECT_NE(table, nullptr);
+}
+
+// The frame cache keeps what fits its budget, lets the least recently used go
+// first, gives every buffer back exactly once, and keeps the newest entry even
+// when that one alone is over the budget.
+TEST(FrameCache, KeepsTheBudgetLeastRecentlyUsedOutFirst) {
+  std::vector<int> released;
+  int buffers[6] = {0, 1, 2, 3, 4, 5};
+  const auto key = [](std::int32_t frame) { return host::CacheKey{1, 0, frame, 4, 4, 0x61726762}; };
+  {
+    host::FrameCache cache(300, [&](void* b) { released.push_back(*static_cast<int*>(b)); });
+    cache.Insert(key(0), &buffers[0], 100);
+    cache.Insert(key(1), &buffers[1], 100);
+    cache.Insert(key(2), &buffers[2], 100);  // exactly the budget: all stay
+    EXPECT_EQ(cache.Entries(), 3u);
+    EXPECT_EQ(cache.Bytes(), 300u);
+    EXPECT_TRUE(released.empty());
+    EXPECT_EQ(cache.Find(key(0)), &buffers[0]);  // now the most recently used
+    cache.Insert(key(3), &buffers[3], 100);      // over: frame 1, the least recently used, goes
+    EXPECT_EQ(released, std::vector<int>{1});
+    EXPECT_EQ(cache.Find(key(1)), nullptr);
+    EXPECT_EQ(cache.Find(key(2)), &buffers[2]);
+    EXPECT_EQ(cache.Bytes(), 300u);
+    cache.Insert(key(2), &buffers[4], 50);  // the same key again: the older buffer goes
+    EXPECT_EQ(released, (std::vector<int>{1, 2}));
+    EXPECT_EQ(cache.Find(key(2)), &buffers[4]);
+    EXPECT_EQ(cache.Entries(), 3u);
+    EXPECT_EQ(cache.Bytes(), 250u);
+    EXPECT_EQ(cache.Find(host::CacheKey{1, 0, 2, 4, 5, 0x61726762}), nullptr);  // another size
+    cache.SetBudget(120);  // frames 0 and 3 go, least recently used first; frame 2 (50) fits
+    EXPECT_EQ(released, (std::vector<int>{1, 2, 0, 3}));
+    EXPECT_EQ(cache.Entries(), 1u);
+    EXPECT_EQ(cache.Budget(), 120u);
+    cache.SetBudget(10);  // the newest stays, alone over the budget
+    EXPECT_EQ(cache.Entries(), 1u);
+    EXPECT_EQ(cache.Bytes(), 50u);
+    cache.Insert(key(5), &buffers[5], 500);  // a new one alone over: it stays, the other goes
+    EXPECT_EQ(released, (std::vector<int>{1, 2, 0, 3, 4}));
+    EXPECT_EQ(cache.Find(key(5)), &buffers[5]);
+    cache.Clear();
+    EXPECT_EQ(released, (std::vector<int>{1, 2, 0, 3, 4, 5}));
+    EXPECT_EQ(cache.Entries(), 0u);
+    EXPECT_EQ(cache.Bytes(), 0u);
+    cache.Insert(key(0), &buffers[0], 10);
+  }
+  EXPECT_EQ(released, (std::vector<int>{1, 2, 0, 3, 4, 5, 0})) << "the cache's end gives back what it holds";
 }
 
 // vxm's rule (a cache that also serves smaller sizes) and the MLT producer's
