@@ -5,9 +5,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +63,58 @@ TEST_F(InProcess, FramesSayTheyAreProgressiveSquarePixelsAtTheMoviesSize) {
     EXPECT_EQ(mlt_properties_get_int(p, "height"), 240);
     EXPECT_EQ(mlt_properties_get_int(p, "format"), int(mlt_image_rgba));
     EXPECT_EQ(mlt_frame_get_position(frame), position);
+    mlt_frame_close(frame);
+  }
+  mlt_producer_close(producer);
+}
+
+// The image comes as straight RGBA rows, top-down, at the size the consumer
+// names (rescale_width and rescale_height) or else at the movie's, whichever
+// way it is drawn: at the movie's size by position, at others through the
+// transform, whose rows come bottom-up (an odd count of them leaves a middle
+// row). Frame 0 of orbit.vxm: clear (the module draws no background), a red
+// rectangle of alpha 0.85 over x 20-100, y 30-80 of 320 x 240, nothing below it,
+// a blue ellipse at the middle.
+TEST_F(InProcess, ImagesAreStraightRgbaTopDownAtTheSizeAsked) {
+  mlt_producer producer = Open("orbit.vxm");
+  ASSERT_NE(producer, nullptr);
+  const struct {
+    int rescaleWidth, rescaleHeight, width, height;
+  } cases[] = {{0, 0, 320, 240},     {160, 121, 160, 121}, {160, 120, 160, 120}, {160, 122, 160, 122},
+               {640, 481, 640, 481}, {160, 0, 320, 240},   {0, 120, 320, 240}};  // one of the two: the movie's
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    mlt_producer_seek(producer, 0);
+    mlt_frame frame = nullptr;
+    ASSERT_EQ(mlt_service_get_frame(MLT_PRODUCER_SERVICE(producer), &frame, 0), 0);
+    if (c.rescaleWidth || c.rescaleHeight) {
+      mlt_properties_set_int(MLT_FRAME_PROPERTIES(frame), "rescale_width", c.rescaleWidth);
+      mlt_properties_set_int(MLT_FRAME_PROPERTIES(frame), "rescale_height", c.rescaleHeight);
+    }
+    mlt_image_format format = mlt_image_rgba;
+    int width = 0, height = 0;
+    std::uint8_t* image = nullptr;
+    ASSERT_EQ(mlt_frame_get_image(frame, &image, &format, &width, &height, 0), 0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(format, mlt_image_rgba);
+    ASSERT_EQ(width, c.width);
+    ASSERT_EQ(height, c.height);
+    const auto pixel = [&](int x, int y) {
+      const std::uint8_t* q = image + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+      return std::vector<int>{q[0], q[1], q[2], q[3]};
+    };
+    const std::vector<int> background{0, 0, 0, 0};
+    for (const auto& [x, y] : {std::pair{0, 0}, {0, height / 2}, {width - 1, height / 2}, {0, height - 1}}) {
+      EXPECT_EQ(pixel(x, y), background) << x << ", " << y;
+    }
+    const int x = 60 * width / 320, y = 55 * height / 240;
+    const std::vector<int> red = pixel(x, y);
+    EXPECT_EQ(red[3], 217) << "the rectangle";  // 0.85 × 255, rounded
+    EXPECT_GT(red[0], red[2]) << "the rectangle's red before its blue";
+    EXPECT_EQ(pixel(x, height - 1 - y), background) << "below the rectangle";
+    const std::vector<int> blue = pixel(width / 2, height / 2);  // the ellipse (#30a0e0) in the middle row
+    EXPECT_GT(blue[3], 0) << "the ellipse";
+    EXPECT_GT(blue[2], blue[0]) << "the ellipse's blue after its red";
     mlt_frame_close(frame);
   }
   mlt_producer_close(producer);
