@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -118,6 +120,36 @@ TEST_F(InProcess, ImagesAreStraightRgbaTopDownAtTheSizeAsked) {
     mlt_frame_close(frame);
   }
   mlt_producer_close(producer);
+}
+
+std::string gLogged;  // the errors logged since a test began listening (it listens to the end)
+void Listen(void*, int level, const char* format, va_list args) {
+  if (level > MLT_LOG_ERROR) return;
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, args);
+  gLogged += line;
+}
+
+// MLT's loader may hand the name as vxm:FILE; no name at all is refused with
+// a reason, as a movie the module refuses is.
+TEST_F(InProcess, OpensANameAfterItsPrefixAndRefusesNoNameWithAReason) {
+  mlt_producer prefixed =
+      mlt_factory_producer(profile, "vxm", ("vxm:" + std::string(VXM_SAMPLES) + "/orbit.vxm").c_str());
+  ASSERT_NE(prefixed, nullptr);
+  EXPECT_EQ(mlt_properties_get_int(MLT_PRODUCER_PROPERTIES(prefixed), "length"), 48);
+  EXPECT_EQ(std::string(mlt_properties_get(MLT_PRODUCER_PROPERTIES(prefixed), "resource")),
+            std::string(VXM_SAMPLES) + "/orbit.vxm");
+  mlt_producer_close(prefixed);
+
+  mlt_log_set_callback(Listen);
+  for (const char* name : {"", "vxm:"}) {
+    gLogged.clear();
+    EXPECT_EQ(mlt_factory_producer(profile, "vxm", name), nullptr) << name;
+    EXPECT_NE(gLogged.find("no movie file named"), std::string::npos) << name << ": " << gLogged;
+  }
+  gLogged.clear();
+  EXPECT_EQ(mlt_factory_producer(profile, "vxm", "/no/such/movie.vxm"), nullptr);
+  EXPECT_NE(gLogged.find("/no/such/movie.vxm"), std::string::npos) << gLogged;
 }
 
 // Closing the producer lets go of everything MLT made for it: its properties
