@@ -300,6 +300,11 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
     };
     EXPECT_EQ(property("mlt_service"), "vxm");
     EXPECT_EQ(property("length"), std::to_string(c.length));
+    std::smatch span;  // the clip's own in and out points, as a project keeps them
+    const std::regex producerSpan("<producer id=\"[^\"]*\" in=\"(-?[0-9]+)\" out=\"(-?[0-9]+)\"");
+    ASSERT_TRUE(std::regex_search(run.output, span, producerSpan)) << run.output;
+    EXPECT_EQ(span[1].str(), "0");
+    EXPECT_EQ(span[2].str(), std::to_string(c.length - 1));
     EXPECT_EQ(property("meta.media.frame_rate_num"), c.rateNum ? std::to_string(c.rateNum) : "(none)");
     EXPECT_EQ(property("meta.media.frame_rate_den"), c.rateDen ? std::to_string(c.rateDen) : "(none)");
     EXPECT_EQ(property("meta.media.width"), std::to_string(c.width));
