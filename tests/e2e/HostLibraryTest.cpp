@@ -2,6 +2,7 @@
 // buffers it makes and the way it asks for a frame of a given size.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,24 @@ TEST(HostSuites, EntriesRefuseWhatTheyCannotUse) {
   const void* table = &ticks;
   EXPECT_EQ(host::HostSuites::AcquireSuite(nullptr, 1, &table), -1);
   EXPECT_EQ(host::HostSuites::AcquireSuite(kTimeSuiteName, kTimeSuiteVersion, nullptr), -1);
+  const std::pair<const char*, std::int32_t> suitesKnown[] = {{kTPixCreatorSuiteName, kTPixCreatorSuiteVersion},
+                                                               {kTPixSuiteName, kTPixSuiteVersion},
+                                                               {kTPixCacheSuiteName, kTPixCacheSuiteVersion},
+                                                               {kTimeSuiteName, kTimeSuiteVersion}};
+  for (const auto& [name, version] : suitesKnown) {
+    for (const std::int32_t wrong : {version - 1, version + 1}) {
+      table = &ticks;
+      EXPECT_EQ(host::HostSuites::AcquireSuite(name, wrong, &table), -1) << name << " " << wrong;
+      EXPECT_EQ(table, nullptr) << name << " " << wrong;
+    }
+    EXPECT_EQ(host::HostSuites::AcquireSuite("Some Other Suite", version, &table), -1) << version;
+    EXPECT_EQ(host::HostSuites::AcquireSuite(name, version, &table), 0) << name;
+    for (const auto& [other, otherVersion] : suitesKnown) {
+      const void* second = nullptr;
+      EXPECT_EQ(host::HostSuites::AcquireSuite(other, otherVersion, &second), 0) << other;
+      EXPECT_EQ(table == second, std::string(name) == other) << name << " and " << other << ": one table each";
+    }
+  }
   EXPECT_EQ(host::HostSuites::AcquireSuite(kTimeSuiteName, kTimeSuiteVersion + 1, &table), -1);
   EXPECT_EQ(table, nullptr);
   EXPECT_EQ(host::HostSuites::AcquireSuite(kTimeSuiteName, kTimeSuiteVersion, &table), 0);

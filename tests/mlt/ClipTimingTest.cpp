@@ -70,6 +70,9 @@ TEST(ClipTiming, RatesMeetWithinAThousandthOfTheProfiles) {
     const vxmmlt::ClipTiming timing(Clip(c.millionthsPerSecond, 10, 1000000), 24, 1);
     EXPECT_EQ(timing.SameRate(), c.sameRate) << c.millionthsPerSecond;
   }
+  const vxmmlt::ClipTiming whole(Clip(24, 48, 1), 25, 1);  // one unit a frame: 24 in a 25 profile
+  EXPECT_FALSE(whole.SameRate());
+  EXPECT_EQ(whole.Length(), 50);
 }
 
 TEST(ClipTiming, KeepsInsideTheMovie) {
