@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -204,6 +205,7 @@ void Close(mlt_producer producer) {
   producer->child = nullptr;
   producer->close = nullptr;
   mlt_producer_close(producer);
+  free(producer);  // mlt_producer_new's allocation: closing frees only what it holds
 }
 
 }  // namespace
@@ -231,6 +233,7 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
   } catch (const std::exception& e) {
     mlt_log_error(MLT_PRODUCER_SERVICE(producer), "%s\n", e.what());
     mlt_producer_close(producer);
+    free(producer);
     return nullptr;
   }
   producer->child = self.get();

@@ -89,4 +89,14 @@ TEST_F(Module, EveryWayAHostTimesAFrameNamesThatFrame) {
                              << " of them the frame before:" << listed;
 }
 
+// The coarsest clock a host may have, one tick a second, still names every
+// second's first frame: a 2-per-second movie shows frame 2n at tick n.
+TEST_F(Module, AHostOfOneTickASecondReachesEachSecond) {
+  suites->SetTicksPerSecond(1);
+  TempMovie movie(MovingSquareMovie(4, 4, 20, 2));
+  host::HostFile& file = OpenMovie(movie.Path());
+  std::int32_t shown = 0;
+  for (const std::int64_t tick : {3, 0, 9, 1}) EXPECT_EQ(FrameShownAt(file, *suites, tick, shown), 2 * tick) << tick;
+}
+
 }  // namespace

@@ -59,6 +59,22 @@ TEST(ClipTiming, AThousandthsRateMeetsItsNtscProfile) {
   EXPECT_EQ(timing.FrameAt(10000), 10000);
 }
 
+// Rates a thousandth of the profile's apart, either way, are one rate; a
+// little more apart they are two.
+TEST(ClipTiming, RatesMeetWithinAThousandthOfTheProfiles) {
+  const struct {
+    std::int32_t millionthsPerSecond;
+    bool sameRate;
+  } cases[] = {{24024000, true}, {23976000, true}, {24024001, false}, {23975999, false}, {24000000, true}};
+  for (const auto& c : cases) {
+    const vxmmlt::ClipTiming timing(Clip(c.millionthsPerSecond, 10, 1000000), 24, 1);
+    EXPECT_EQ(timing.SameRate(), c.sameRate) << c.millionthsPerSecond;
+  }
+  const vxmmlt::ClipTiming whole(Clip(24, 48, 1), 25, 1);  // one unit a frame: 24 in a 25 profile
+  EXPECT_FALSE(whole.SameRate());
+  EXPECT_EQ(whole.Length(), 50);
+}
+
 TEST(ClipTiming, KeepsInsideTheMovie) {
   const vxmmlt::ClipTiming same(Clip(2400, 48), 24, 1);
   EXPECT_EQ(same.FrameAt(-5), 0);

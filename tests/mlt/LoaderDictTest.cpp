@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -53,6 +54,26 @@ TEST(LoaderDictionaryStep, AFailingStepSaysWhy) {
     EXPECT_NE(step.said.find(c.says), std::string::npos) << c.args << "\n" << step.said;
   }
   std::remove(system.c_str());
+}
+
+// The module's extensions (lower case) and the Lottie names go first, each
+// once with vxm before MLT's producers for it; MLT's other lines follow as
+// they were, a line without `=` among them.
+TEST(LoaderDictionaryStep, PutsVxmFirstOnItsPatternsAndKeepsTheRest) {
+  const std::string dir = testing::TempDir();
+  const std::string system = dir + "loader_dict_step_keeps.dict", out = dir + "loader_dict_step_keeps.out";
+  std::ofstream(system) << "<?xml*=xml-string\n*.json=color\n*.tgs=vxm,glaxnimate\n*.VXM=other\n"
+                           "*.lottie=vxm,,vxm\n*.tgs\n*=avformat\n";
+  const Step step = RunStep(Quoted(VXM_MODULE_PATH) + " " + Quoted(system) + " " + Quoted(out));
+  ASSERT_EQ(step.status, 0) << step.said;
+  EXPECT_EQ(step.said, "");
+  std::ifstream written(out, std::ios::binary);
+  const std::string dict((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(dict,
+            "*.vxm=vxm\n*.json=vxm,color\n*.lottie=vxm\n*.tgs=vxm,glaxnimate\n"
+            "<?xml*=xml-string\n*.VXM=other\n*.tgs\n*=avformat\n");
+  std::remove(system.c_str());
+  std::remove(out.c_str());
 }
 
 }  // namespace

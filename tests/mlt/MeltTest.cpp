@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -299,10 +300,31 @@ TEST_F(Melted, ReportsLengthRateAndSizeToTheXmlConsumer) {
     };
     EXPECT_EQ(property("mlt_service"), "vxm");
     EXPECT_EQ(property("length"), std::to_string(c.length));
+    std::smatch span;  // the clip's own in and out points, as a project keeps them
+    const std::regex producerSpan("<producer id=\"[^\"]*\" in=\"(-?[0-9]+)\" out=\"(-?[0-9]+)\"");
+    ASSERT_TRUE(std::regex_search(run.output, span, producerSpan)) << run.output;
+    EXPECT_EQ(span[1].str(), "0");
+    EXPECT_EQ(span[2].str(), std::to_string(c.length - 1));
     EXPECT_EQ(property("meta.media.frame_rate_num"), c.rateNum ? std::to_string(c.rateNum) : "(none)");
     EXPECT_EQ(property("meta.media.frame_rate_den"), c.rateDen ? std::to_string(c.rateDen) : "(none)");
     EXPECT_EQ(property("meta.media.width"), std::to_string(c.width));
     EXPECT_EQ(property("meta.media.height"), std::to_string(c.height));
+    // What an editor saves with the clip and reads back: square pixels, whole
+    // (not interlaced) frames, one video stream of the module's own codec, and
+    // any position may be asked for.
+    const std::pair<const char*, const char*> fixed[] = {
+        {"progressive", "1"},
+        {"meta.media.progressive", "1"},
+        {"seekable", "1"},
+        {"aspect_ratio", "1"},
+        {"meta.media.sample_aspect_num", "1"},
+        {"meta.media.sample_aspect_den", "1"},
+        {"meta.media.colorspace", "709"},
+        {"meta.media.nb_streams", "1"},
+        {"meta.media.0.stream.type", "video"},
+        {"meta.media.0.codec.name", "vxm"},
+    };
+    for (const auto& [name, value] : fixed) EXPECT_EQ(property(name), value) << name;
   }
 }
 

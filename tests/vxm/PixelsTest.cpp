@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,25 @@ TEST(Pixels, StraightAlphaOfEveryKindOfBlock) {
         EXPECT_EQ(out[std::size_t(count) * 4], inPlace ? pixels[std::size_t(count) * 4] : 0xee) << "past the end";
       }
     }
+  }
+}
+
+// Each colour at each alpha comes out as colour × 255 / alpha to the nearest
+// whole value (halves up), and no more than 255 where a colour exceeds its alpha.
+TEST(Pixels, StraightAlphaRoundsEveryColourAtEveryAlpha) {
+  for (unsigned a = 1; a < 256; ++a) {
+    std::vector<std::uint8_t> pixels, expected;
+    for (unsigned c = 0; c < 256; ++c) {
+      const auto b = std::uint8_t(c), g = std::uint8_t(255 - c), r = std::uint8_t(c / 2);
+      pixels.insert(pixels.end(), {b, g, r, std::uint8_t(a)});
+      const auto straight = [a](unsigned v) {
+        return std::uint8_t(std::min(255L, std::lround(double(v) * 255.0 / double(a))));
+      };
+      expected.insert(expected.end(), {straight(r), straight(g), straight(b), std::uint8_t(a)});
+    }
+    std::vector<std::uint8_t> out(pixels.size());
+    host::PremultipliedBgraToStraight(pixels.data(), out.data(), 256, host::ChannelOrder::kRgba);
+    ASSERT_EQ(out, expected) << "alpha " << a;
   }
 }
 
