@@ -295,6 +295,94 @@ TEST(LottieCostModel, EachTermAsDocumented) {
       {"two pictures of the largest size", Document("[]"), 0, 0, 0, T0,
        M0 + kPixelB * 2 * 4096.0 * 4096 + kDecodeB * 4096.0 * 4096, 0, 0, 0,
        {{"/assets/0", 4096, 4096}, {"/assets/1", 4096, 4096}}},
+      // Only dashes and gaps (two of them) make the period; the layer's scale
+      // [200, 100] draws at 2 and may shrink a dash's length twice as much as
+      // its gap's: 40 / 5 x 2 + 1 = 17 dashes.
+      {"a dashed stroke stretched",
+       Document("[" +
+                ShapeLayer(Rect(10) + "," +
+                               Stroked(2, 2, 2, R"(,"d":[{"n":"d","v":{"a":0,"k":3}},{"n":"g","v":{"a":0,"k":2}}])"),
+                           1, Placed(R"(,"s":{"a":0,"k":[200,100]})")) +
+                "]"),
+       1, 3, 28 + 17 * (4 + 8),
+       T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * 416 + kCellNs * (160 + 12 * kPi) * r2 + kPieceNs * 6 +
+           kVisitNs * 22 + 17 * (kItemNs + kVisitNs * 6) + kPointNs * 17 * 12,
+       M0 + shapeLayerB + kPointB * 17 * 12 + kSpanB * (48 + (160 + 12 * kPi) * r2)},
+      // Two copies of a dashed stroke, unscaled (the repeater has no transform).
+      {"dashes in a repeater",
+       Document("[" +
+                ShapeLayer(Rect(10) + "," +
+                           Stroked(2, 2, 2,
+                                   R"(,"d":[{"n":"d","v":{"a":0,"k":3}},{"n":"g","v":{"a":0,"k":2}},)"
+                                   R"({"n":"o","v":{"a":0,"k":1}}])") +
+                           R"(,{"ty":"rp","c":{"a":0,"k":2}})") +
+                "]"),
+       1, 1 + 3 + 2 + 2, 2 * 28 + 2 * 9 * (4 + 8),
+       T0 + kLayerNs + 8 * kItemNs + 56 * kPointNs +
+           2 * (roundNs + 9 * (kItemNs + kVisitNs * 6) + kPointNs * 9 * 12),
+       M0 + kModelLayerB + kLayerB + 8 * kItemB + 56 * kPointB + 2 * (kPointB * 9 * 12 + roundB)},
+      // Rounded outer corners make the star's 12 segments curves, a piece each.
+      {"a star of rounded corners",
+       Document("[" +
+                ShapeLayer(R"({"ty":"sr","sy":1,"pt":{"a":0,"k":5},"p":{"a":0,"k":[0,0]},"ir":{"a":0,"k":10},)"
+                           R"("or":{"a":0,"k":20},"os":{"a":0,"k":0.5}},)" +
+                           Fill()) +
+                "]"),
+       1, 3, 76,
+       T0 + kLayerNs + 3 * kItemNs + 76 * kPointNs + kDrawableNs + kFillPixelNs * 1600 + kCellNs * 12 * 30 * r2 +
+           kPieceNs * 12 + kVisitNs * 12,
+       M0 + kModelLayerB + kLayerB + 3 * kItemB + 76 * kPointB + kSpanB * (40 + 12 * 30 * r2)},
+      // Only a precomposition layer shows the composition it names; a mask
+      // that is no object is no mask.
+      {"a null layer naming a precomposition, a mask that is none",
+       Document("[" + Null(1, R"(,"refId":"p","masksProperties":[7])") + "]", "[" + Asset("p", Null(1)) + "]"), 1, 0,
+       0, T0 + kLayerNs, M0 + 2 * kModelLayerB + kLayerB},
+      // A path from 3 vertices to 3 more, its second segment curved: segments
+      // of 20, 20 (a curve) and 20 sqrt(2) at the largest, stretched by 1 +
+      // 2 x 0.25 (an easing reaching 0.25 below its start); its box 20 wide
+      // and 0.25 x 20 beyond each side; 11 points.
+      {"a keyframed path",
+       Document("[" +
+                ShapeLayer(R"({"ty":"sh","ks":{"a":1,"k":[{"t":0,"s":[{"c":true,"v":[[0,0],[10,0],[10,10]],)"
+                           R"("i":[[0,0],[0,0],[0,0]],"o":[[0,0],[0,5],[0,0]]}],"i":{"x":0.5,"y":0.5},)"
+                           R"("o":{"x":0.5,"y":-0.25}},{"t":5,"s":[{"c":true,"v":[[0,0],[20,0],[20,20]]}]}]}},)" +
+                           Fill()) +
+                "]"),
+       1, 3, 22,
+       T0 + kLayerNs + 3 * kItemNs + 22 * kPointNs + kDrawableNs + kFillPixelNs * 900 +
+           kCellNs * (30 + 30 * r2 + 30) * r2 + kPieceNs * 1 + kVisitNs * 3,
+       M0 + kModelLayerB + kLayerB + 3 * kItemB + 22 * kPointB + kSpanB * (30 + (30 + 30 * r2 + 30) * r2)},
+      // Copies -1 and 0 (an offset of -1) of 50 %: the first twice as large.
+      {"a repeater shrinking its copies",
+       Document("[" +
+                ShapeLayer(square + R"(,{"ty":"rp","c":{"a":0,"k":2},"o":{"a":0,"k":-1},"tr":{"ty":"tr",)"
+                                    R"("s":{"a":0,"k":[50,50]}}})") +
+                "]"),
+       1, 8, 56,
+       T0 + kLayerNs + 8 * kItemNs + 56 * kPointNs +
+           2 * (kDrawableNs + kFillPixelNs * 400 + kCellNs * 80 * r2 + kVisitNs * 4),
+       M0 + kModelLayerB + kLayerB + 8 * kItemB + 56 * kPointB + 2 * kSpanB * (20 + 80 * r2)},
+      // A group's own transform of 300 %: a square of 30.
+      {"a scaled group",
+       Document(R"([{"ty":4,"ind":1,"ip":0,"op":10,"st":0,"ks":{},"shapes":[{"ty":"gr","it":[)" + square +
+                R"(,{"ty":"tr","s":{"a":0,"k":[300,300]}}]}]}])"),
+       1, 3, 28, T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * 900 + kCellNs * 120 * r2 + kVisitNs * 4,
+       M0 + shapeLayerB + kSpanB * (30 + 120 * r2)},
+      // rlottie names an easing by its tangents printed into 20 bytes: both
+      // keyframes here are "100.00_0.50_0.50_1.", so the scale's (0.01 past
+      // 110 %) may move with the rotation's (0.99 past): 110 + 0.99 x 10 %,
+      // a square of 11.99.
+      {"an easing shared by its name cut at 19 characters",
+       Document("[" +
+                ShapeLayer(square, 1,
+                           Placed(R"(,"s":{"a":1,"k":[{"t":0,"s":[100,100],"e":[110,110],)"
+                                  R"("i":{"x":[100],"y":[0.5]},"o":{"x":[0.5],"y":[1.01]}},{"t":9}]})")) +
+                R"(,{"ty":3,"ind":7,"ip":0,"op":10,"st":0,"ks":{"r":{"a":1,"k":[{"t":0,"s":[0],"e":[1],)"
+                R"("i":{"x":[100],"y":[0.5]},"o":{"x":[0.5],"y":[1.99]}},{"t":9}]}}}])"),
+       2, 3, 28,
+       T0 + kLayerNs + shapeLayerNs + kDrawableNs + kFillPixelNs * 11.99 * 11.99 + kCellNs * 4 * 11.99 * r2 +
+           kVisitNs * 4,
+       M0 + kModelLayerB + kLayerB + shapeLayerB + kSpanB * (11.99 + 4 * 11.99 * r2)},
       // The text twice, 24 bytes a value in rlottie's model...
       {"the document's text and values", Document("[" + ShapeLayer(square) + "]"), 1, 3, 28,
        T0 + shapeLayerNs + squareNs, M0 + shapeLayerB + squareB + kTextB * 1000 + kModelValueB * 100, 0, 0, 0, {}, 1000,
