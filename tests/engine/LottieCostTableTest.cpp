@@ -383,6 +383,32 @@ TEST(LottieCostModel, EachTermAsDocumented) {
        T0 + kLayerNs + shapeLayerNs + kDrawableNs + kFillPixelNs * 11.99 * 11.99 + kCellNs * 4 * 11.99 * r2 +
            kVisitNs * 4,
        M0 + kModelLayerB + kLayerB + shapeLayerB + kSpanB * (11.99 + 4 * 11.99 * r2)},
+      // Both sides of 4 curves of 20, and each side longer by its turn (pi/2 x
+      // 2 for each of 8); 4 round joins and 2 round caps: 14 curves of pi;
+      // area 80 x 2 + 2 x 2 x 6, rows 20 + 2 x 2 x 5.
+      {"a stroked ellipse", Document("[" + ShapeLayer(Ellipse(20) + "," + Stroked(2, 2, 2)) + "]"), 1, 3, 28,
+       T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * 184 + kCellNs * (160 + 14 * kPi) * r2 + kPieceNs * 22 +
+           kVisitNs * 22,
+       M0 + shapeLayerB + kSpanB * (40 + (160 + 14 * kPi) * r2)},
+      // A paint after a repeater paints all its copies: 8 lines, 200 pixels.
+      {"a paint after a repeater",
+       Document("[" + ShapeLayer(Rect(10) + R"(,{"ty":"rp","c":{"a":0,"k":2}},)" + Fill()) + "]"), 1, 7, 56,
+       T0 + kLayerNs + 7 * kItemNs + 56 * kPointNs + kDrawableNs + kFillPixelNs * 200 + kCellNs * 80 * r2 +
+           kVisitNs * 8,
+       M0 + kModelLayerB + kLayerB + 7 * kItemB + 56 * kPointB + kSpanB * (20 + 80 * r2)},
+      // A hold does not ease: the scale reaches 200 %, not past it.
+      {"a held keyframe",
+       Document("[" +
+                ShapeLayer(square, 1,
+                           Placed(R"(,"s":{"a":1,"k":[{"t":0,"s":[100,100],"e":[200,200],"h":1,)"
+                                  R"("i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[-0.5]}},{"t":9}]})")) +
+                "]"),
+       1, 3, 28, T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * 400 + kCellNs * 80 * r2 + kVisitNs * 4,
+       M0 + shapeLayerB + kSpanB * (20 + 80 * r2)},
+      // Track matte kinds 1 to 4 keep two surfaces each; 0 and 5 are none.
+      {"track mattes of each kind",
+       Document("[" + Times(6, ",", [](int i) { return Null(i + 1, R"(,"tt":)" + std::to_string(i)); }) + "]"), 6, 0, 0,
+       T0 + 6 * kLayerNs + 4 * kMattePixelNs * S, M0 + 6 * (kModelLayerB + kLayerB) + 4 * 2 * kPixelB * S, 0, 4},
       // The text twice, 24 bytes a value in rlottie's model...
       {"the document's text and values", Document("[" + ShapeLayer(square) + "]"), 1, 3, 28,
        T0 + shapeLayerNs + squareNs, M0 + shapeLayerB + squareB + kTextB * 1000 + kModelValueB * 100, 0, 0, 0, {}, 1000,
@@ -450,6 +476,17 @@ TEST(LottieCostModel, BandsScalesAndTiltsAsDocumented) {
        Document("[" +
                     ShapeLayer(Rect(512) + "," + Fill(), 1,
                                Placed(R"(,"ry":{"a":1,"k":[{"t":0,"s":[269.5],"e":[270.5],)"
+                                      R"("i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]}},{"t":9}]})")) +
+                    "]",
+                "[]", 64, 192),
+       T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * S + kCellNs * 4 * 1024 * r2 + kPassNs * 4 * 1024 * r2 * 2 +
+           visits,
+       M0 + shapeLayerB + kSpanB * (192 + 4 * 256)},
+      // A turn of 180 degrees or more passes a peak wherever it starts.
+      {"a layer turning 200 degrees about x",
+       Document("[" +
+                    ShapeLayer(Rect(512) + "," + Fill(), 1,
+                               Placed(R"(,"rx":{"a":1,"k":[{"t":0,"s":[0],"e":[200],)"
                                       R"("i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]}},{"t":9}]})")) +
                     "]",
                 "[]", 64, 192),
@@ -564,6 +601,14 @@ TEST(LottieCostModel, EachLimitHoldsAtItsValueAndRefusesJustPast) {
     return Document("[" + Times(n, ",", [](int i) { return Use("p", i + 1, 50); }) + "]",
                     "[" + Asset("p", Null(1) + "," + Null(2)) + "]", 1024, 1024);
   };
+  const auto dashed = [](const std::string& length) {
+    return Document("[" +
+                    ShapeLayer(Rect(10) + "," +
+                               Stroked(2, 2, 2,
+                                       R"(,"d":[{"n":"d","v":{"a":0,"k":)" + length +
+                                           R"(}},{"n":"g","v":{"a":0,"k":2}}])")) +
+                    "]");
+  };
   const std::vector<Row> rows = {
       {"layer instances: 16 x (1 + 1249), then 3 x (1 + 6666)",
        Document("[" + Times(16, ",", [](int i) { return Use("n", i + 1); }) + "]",
@@ -596,6 +641,8 @@ TEST(LottieCostModel, EachLimitHoldsAtItsValueAndRefusesJustPast) {
        "the pictures hold 33554433 pixels, more than the limit of 33554432 (2 pictures of 4096 x 4096)", "/assets/2",
        {{"/assets/0", 4096, 4096}, {"/assets/1", 4096, 4096}},
        {{"/assets/0", 4096, 4096}, {"/assets/1", 4096, 4096}, {"/assets/2", 1, 1}}},
+      {"dash lengths: 0.5, then -0.5", dashed("0.5"), dashed("-0.5"),
+       "a dash or gap can be shorter than 0, which rlottie's dasher never finishes", "/layers/0/shapes/0/it/1/d/0"},
       {"memory: 62 stage-sized mattes, then 63", stageMattes(62), stageMattes(63),
        "loading and drawing would take about 512 MiB of memory, more than the limit of 512 MiB", "/layers/125"},
       {"time: 189 translucent precompositions, then 190", surfaces(189), surfaces(190),
