@@ -409,6 +409,22 @@ TEST(LottieCostModel, EachTermAsDocumented) {
       {"track mattes of each kind",
        Document("[" + Times(6, ",", [](int i) { return Null(i + 1, R"(,"tt":)" + std::to_string(i)); }) + "]"), 6, 0, 0,
        T0 + 6 * kLayerNs + 4 * kMattePixelNs * S, M0 + 6 * (kModelLayerB + kLayerB) + 4 * 2 * kPixelB * S, 0, 4},
+      // Without "lc" and "lj" a stroke's caps and joins are round.
+      {"a stroke of the default caps and joins",
+       Document("[" + ShapeLayer(Rect(10) + R"(,{"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":2}})") +
+                "]"),
+       1, 3, 28, T0 + shapeLayerNs + roundNs, M0 + shapeLayerB + roundB},
+      // A translucent precomposition closed, an opaque one of two layers, then
+      // two translucent ones nested: at most two surfaces at once.
+      {"translucent precompositions one after another",
+       Document("[" + Use("p", 1, 50) + "," + Use("a", 2) + "," + Use("q", 3, 50) + "]",
+                "[" + Asset("p", Null(1) + "," + Null(2)) + "," + Asset("a", Null(1) + "," + Null(2)) + "," +
+                    Asset("q", Use("r", 1, 50) + "," + Null(2)) + "," + Asset("r", Null(1) + "," + Null(2)) + "]"),
+       11, 0, 0, T0 + 11 * kLayerNs + 3 * kSurfacePixelNs * S, M0 + 11 * (kModelLayerB + kLayerB) + 2 * kPixelB * S,
+       0, 0, 2},
+      // A precomposition layer naming no asset shows nothing.
+      {"a precomposition layer naming no asset", Document("[" + Use("nowhere", 1) + "]"), 1, 0, 0, T0 + kLayerNs,
+       M0 + kModelLayerB + kLayerB},
       // The text twice, 24 bytes a value in rlottie's model...
       {"the document's text and values", Document("[" + ShapeLayer(square) + "]"), 1, 3, 28,
        T0 + shapeLayerNs + squareNs, M0 + shapeLayerB + squareB + kTextB * 1000 + kModelValueB * 100, 0, 0, 0, {}, 1000,
