@@ -2,6 +2,7 @@
 // command and where its help is; the rectangles a render into a buffer takes
 // and refuses; each option's value and range in the help; and a worker
 // process killed outright, named with its signal.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -102,28 +104,32 @@ std::vector<int> ChildrenOf(int parent) {
 
 TEST(VxmJobs, AWorkerKilledOutrightIsNamedWithItsSignal) {
   const std::string bounce = std::string(VXM_SAMPLES) + "/bounce.json";
-  const std::string folder = vxmtest::FreshFolder("worker-killed");
-  vxmtest::Run run;
-  std::thread render([&] {
-    run = RunVxm({"render", bounce, "--width", "480", "--jobs", "2", "--out", folder, "--frames", "0-49,0-49,0-49,0-49",
-                  "--start-number", "0", "-q"});
-  });
+  const std::string folder = vxmtest::FreshFolder("worker-killed"), errPath = folder + ".err";
+  // Started, not run on a thread of this process: a thread's malloc arena
+  // would stay behind it and serve the WebP sink test's allocations.
+  const int pid = vxmtest::StartVxm({"render", bounce, "--width", "480", "--jobs", "2", "--out", folder, "--frames",
+                                     "0-49,0-49,0-49,0-49", "--start-number", "0", "-q"},
+                                    errPath);
+  ASSERT_GT(pid, 0);
   int worker = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (worker == 0 && std::chrono::steady_clock::now() < until) {
-    for (int vxm : ChildrenOf(getpid())) {
-      const auto workers = ChildrenOf(vxm);
-      if (!workers.empty()) worker = workers.front();
+    const auto workers = ChildrenOf(pid);
+    if (!workers.empty()) {
+      worker = workers.front();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (worker == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (worker != 0) kill(worker, SIGKILL);
-  render.join();
+  const int status = vxmtest::WaitVxm(pid);
   ASSERT_NE(worker, 0) << "no worker process was seen";
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  std::ifstream in(errPath);
+  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string said = "vxm: the render's worker process " + std::to_string(worker) + " was killed by signal 9 before frame ";
-  EXPECT_EQ(run.err.rfind(said, 0), 0u) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(err.rfind(said, 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 // Each option's help names the kind of value it takes and, for a number, its

@@ -2,6 +2,7 @@
 // old one; through a link to what it names; straight into a device or a pipe;
 // and what a signal removes of the temporary files a render has made.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "RunVxm.h"
@@ -94,12 +94,20 @@ TEST(VxmFiles, APipeIsWrittenIntoAndStaysAPipe) {
   const std::string folder = vxmtest::FreshFolder("piped-file");
   const std::string fifo = folder + "/p.png";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string got;
-  std::thread reader([&] { got = Read(fifo); });
+  // The reader is a process of its own: a thread's malloc arena would stay
+  // behind it and serve the WebP sink test's allocations.
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    const std::string got = Read(fifo);
+    std::ofstream(folder + ".read", std::ios::binary) << got;
+    _exit(0);
+  }
   const std::string bytes(100000, 'v');
   EXPECT_EQ(Failure(fifo, bytes), "");
-  reader.join();
-  EXPECT_EQ(got, bytes);
+  int status = 0;
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  EXPECT_EQ(Read(folder + ".read"), bytes);
   struct stat s {};
   ASSERT_EQ(stat(fifo.c_str(), &s), 0);
   EXPECT_TRUE(S_ISFIFO(s.st_mode));
