@@ -158,4 +158,18 @@ TEST(VxmHelp, OptionsNameTheirValuesAndRanges) {
   }
 }
 
+// An output vxm does not write is refused with the command that makes it
+// through ffmpeg: this command line, each word a shell would split or read
+// in single quotes, with --out - in place of the name.
+TEST(VxmMistakes, AnUnwrittenOutputNamesTheCommandForFfmpeg) {
+  const auto run = RunVxm({"render", kOrbit, "--frames", "1,2", "--background", "#ff000080", "-o", "my clip's.mov"});
+  EXPECT_EQ(run.status, 2);
+  const std::string tail = " render " + kOrbit +
+                           " --frames 1,2 --background '#ff000080' --out - -q | ffmpeg -f rawvideo -pix_fmt bgra -s "
+                           "320x240 -r 24 -i - 'my clip'\\''s.mov' (see vxm render --help)\n";
+  ASSERT_GE(run.err.size(), tail.size()) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+  EXPECT_EQ(run.err.rfind("vxm render: --out my clip's.mov: vxm writes PNG files", 0), 0u) << run.err;
+}
+
 }  // namespace

@@ -143,17 +143,20 @@ int WrongDots(const vxmtest::PngImage& sheet, int left, int top, const std::stri
 // apart, a row 90 + 10 + 4 + 6 = 110 high; a label 15 characters long is
 // 118 wide at 2 pixels a dot. Under a cell of 60 it is drawn at 1 pixel a
 // dot (59 wide). On white the ink is dark (20), on the default grey light.
+// A frame narrower or shorter than its box is centred in it.
 TEST(VxmSheet, CellsShowEvenlySpacedFramesWithTheirLabels) {
   const testsupport::TempMovie movie(R"({"format":"vxm","version":1,"width":40,"height":30,"frameRate":100,
       "frameCount":10,"shapes":[]})");
   struct Case {
     std::vector<std::string> options;
     int boxWidth, boxHeight, scale, ink, paper;
+    int cellWidth, cellHeight;  // the 4:3 frame fitted in the box, centred
   } cases[] = {
-      {{"--size", "160x90"}, 160, 90, 2, 230, 40},
-      {{"--size", "160x90", "--background", "white"}, 160, 90, 2, 20, 255},
-      {{"--size", "60x40", "--background", "#808080"}, 60, 40, 1, 20, 128},
-      {{"--size", "60x40", "--background", "#7f7f7f"}, 60, 40, 1, 230, 127},
+      {{"--size", "160x90"}, 160, 90, 2, 230, 40, 120, 90},
+      {{"--size", "160x90", "--background", "white"}, 160, 90, 2, 20, 255, 120, 90},
+      {{"--size", "60x40", "--background", "#808080"}, 60, 40, 1, 20, 128, 53, 40},
+      {{"--size", "60x40", "--background", "#7f7f7f"}, 60, 40, 1, 230, 127, 53, 40},
+      {{"--size", "60x100", "--background", "white"}, 60, 100, 1, 20, 255, 60, 45},
   };
   const char* labels[] = {"#0  00:00:00:00", "#3  00:00:00:03", "#6  00:00:00:06", "#9  00:00:00:09"};
   for (const Case& c : cases) {
@@ -173,6 +176,16 @@ TEST(VxmSheet, CellsShowEvenlySpacedFramesWithTheirLabels) {
                           c.paper),
                 0)
           << labels[k];
+      // The cell's first light square, its grey border (128) round it, then paper.
+      const int x0 = boxX + (c.boxWidth - c.cellWidth) / 2, y0 = boxY + (c.boxHeight - c.cellHeight) / 2;
+      EXPECT_EQ(sheet.At(x0, y0)[0], 204) << labels[k];
+      EXPECT_EQ(sheet.At(x0 - 1, y0)[0], 128) << labels[k];
+      EXPECT_EQ(sheet.At(x0, y0 - 1)[0], 128) << labels[k];
+      EXPECT_EQ(sheet.At(x0 + c.cellWidth, y0 + c.cellHeight)[0], 128) << labels[k];
+      if (c.paper != 128) {
+        EXPECT_EQ(sheet.At(x0 - 2, y0)[0], c.paper) << labels[k];
+        EXPECT_EQ(sheet.At(x0, y0 - 2)[0], c.paper) << labels[k];
+      }
     }
   }
 }

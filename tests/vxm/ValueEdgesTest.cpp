@@ -165,6 +165,8 @@ TEST(ValueEdges, SizesRoundToTheNearestPixel) {
   EXPECT_TRUE(Is(vxm::Covering(movie, {200, 150}), 200, 150));
   EXPECT_TRUE(Is(vxm::Covering(movie, {101, 1}), 101, 76));
   EXPECT_TRUE(Is(vxm::Covering(movie, {1, 77}), 103, 77));
+  EXPECT_TRUE(Is(vxm::Covering(Size{1, 2}, {10, 10}), 10, 20));  // a movie a pixel wide
+  EXPECT_TRUE(Is(vxm::Covering(Size{2, 1}, {10, 10}), 20, 10));
   EXPECT_TRUE(Is(vxm::Covering(Size{0, 5}, {7, 9}), 7, 9));
   EXPECT_TRUE(Is(vxm::Covering(Size{5, 0}, {7, 9}), 7, 9));
 }
