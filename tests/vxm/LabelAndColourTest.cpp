@@ -1,6 +1,6 @@
 // The contact sheet's label font and the named background colours, against
 // what they are meant to look like, drawn out by hand; and the label each
-// cell of a sheet carries.
+// cell of a sheet carries, with the frames a sheet picks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,6 +117,76 @@ TEST(VxmSheet, EachCellIsLabelledWithItsFrameAndStartTime) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Dots of a label on a sheet that are not `ink` where the font has ink, or
+// not `paper` around it, from the row above to two rows below.
+int WrongDots(const vxmtest::PngImage& sheet, int left, int top, const std::string& text, int scale, int ink, int paper) {
+  const int width = vxm::LabelWidth(text, scale), height = vxm::LabelHeight(scale);
+  std::vector<std::uint8_t> wanted(std::size_t(width) * std::size_t(height) * 4, 0);
+  vxm::DrawLabel(wanted.data(), width, height, 0, 0, text, scale, vxm::Colour{255, 255, 255, 255});
+  int wrong = 0;
+  for (int y = -1; y < height + 2; ++y) {
+    for (int x = -1; x < width + 1; ++x) {
+      const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+      const bool dot = inside && wanted[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + 3] != 0;
+      const std::uint8_t* p = sheet.At(left + x, top + y);
+      wrong += p[0] != (dot ? ink : paper) || p[3] != 255;
+    }
+  }
+  return wrong;
+}
+
+// Four cells of a movie of ten frames show frames 0, 3, 6 and 9 (evenly
+// spaced, rounded to the nearest), in rows of two. Cells of 160 x 90 are 6
+// apart, a row 90 + 10 + 4 + 6 = 110 high; a label 15 characters long is
+// 118 wide at 2 pixels a dot. Under a cell of 60 it is drawn at 1 pixel a
+// dot (59 wide). On white the ink is dark (20), on the default grey light.
+// A frame narrower or shorter than its box is centred in it.
+TEST(VxmSheet, CellsShowEvenlySpacedFramesWithTheirLabels) {
+  const testsupport::TempMovie movie(R"({"format":"vxm","version":1,"width":40,"height":30,"frameRate":100,
+      "frameCount":10,"shapes":[]})");
+  struct Case {
+    std::vector<std::string> options;
+    int boxWidth, boxHeight, scale, ink, paper;
+    int cellWidth, cellHeight;  // the 4:3 frame fitted in the box, centred
+  } cases[] = {
+      {{"--size", "160x90"}, 160, 90, 2, 230, 40, 120, 90},
+      {{"--size", "160x90", "--background", "white"}, 160, 90, 2, 20, 255, 120, 90},
+      {{"--size", "60x40", "--background", "#808080"}, 60, 40, 1, 20, 128, 53, 40},
+      {{"--size", "60x40", "--background", "#7f7f7f"}, 60, 40, 1, 230, 127, 53, 40},
+      {{"--size", "60x100", "--background", "white"}, 60, 100, 1, 20, 255, 60, 45},
+  };
+  const char* labels[] = {"#0  00:00:00:00", "#3  00:00:00:03", "#6  00:00:00:06", "#9  00:00:00:09"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[1] + (c.options.size() > 2 ? " " + c.options[3] : ""));
+    const std::string out = vxmtest::FreshFolder("sheet-cells");
+    std::vector<std::string> args = {"sheet", movie.Path(), "--count", "4", "--columns", "2", "--out", out + "/s.png", "-q"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = vxmtest::RunVxm(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto sheet = vxmtest::ReadPng(out + "/s.png");
+    ASSERT_EQ(sheet.width, 2 * c.boxWidth + 3 * 6);
+    ASSERT_EQ(sheet.height, 2 * (c.boxHeight + 14) + 3 * 6);
+    for (int k = 0; k < 4; ++k) {
+      const int boxX = 6 + (k % 2) * (c.boxWidth + 6), boxY = 6 + (k / 2) * (c.boxHeight + 14 + 6);
+      const int width = vxm::LabelWidth(labels[k], c.scale);
+      EXPECT_EQ(WrongDots(sheet, boxX + (c.boxWidth - width) / 2, boxY + c.boxHeight + 2, labels[k], c.scale, c.ink,
+                          c.paper),
+                0)
+          << labels[k];
+      // The cell's first light square, its grey border (128) round it, then paper.
+      const int x0 = boxX + (c.boxWidth - c.cellWidth) / 2, y0 = boxY + (c.boxHeight - c.cellHeight) / 2;
+      EXPECT_EQ(sheet.At(x0, y0)[0], 204) << labels[k];
+      EXPECT_EQ(sheet.At(x0 - 1, y0)[0], 128) << labels[k];
+      EXPECT_EQ(sheet.At(x0, y0 - 1)[0], 128) << labels[k];
+      EXPECT_EQ(sheet.At(x0 + c.cellWidth, y0 + c.cellHeight)[0], 128) << labels[k];
+      if (c.paper != 128) {
+        EXPECT_EQ(sheet.At(x0 - 2, y0)[0], c.paper) << labels[k];
+        EXPECT_EQ(sheet.At(x0, y0 - 2)[0], c.paper) << labels[k];
+      }
+    }
   }
 }
 

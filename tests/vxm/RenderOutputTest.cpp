@@ -100,7 +100,8 @@ TEST(VxmProgress, StaysOffAStandardErrorThatIsNoTerminal) {
 
 // Each bounded option takes both ends of its range and refuses one past
 // either: a width or height of 1 to 65535, PNG compression 0 to 9, file
-// numbers from 0 to 2^40, 1 to 10000 sheet cells in rows of 1 to 1000.
+// numbers from 0 to 2^40, 1 to 64 worker processes, a cache of 0 to 2^20 MiB,
+// 1 to 10000 sheet cells in rows of 1 to 1000, a sheet up to 65535 pixels a side.
 TEST(VxmOptions, BoundedValuesTakeBothEndsOfTheirRange) {
   const std::string out = vxmtest::FreshFolder("bounds");
   const std::string file = out + "/f.png", sheet = out + "/sheet.png";
@@ -121,6 +122,18 @@ TEST(VxmOptions, BoundedValuesTakeBothEndsOfTheirRange) {
       {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--start-number", "1099511627776", "--out", out}, 0},
       {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--start-number", "1099511627777", "--out", out}, 2},
       {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--start-number", "-1", "--out", out}, 2},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--jobs", "1", "--out", file}, 0},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--jobs", "64", "--out", file}, 0},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--jobs", "0", "--out", file}, 2},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--jobs", "65", "--out", file}, 2},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--cache-mib", "0", "--out", file}, 0},
+      {{"render", kOrbit, "--frames", "0", "--size", "32x24", "--cache-mib", "1048576", "--out", file}, 0},
+      {{"sheet", kOrbit, "--size", "8x6", "--count", "1", "--columns", "1", "--out", sheet}, 0},
+      // 27 cells of 2421 and 28 gaps of 6 are 65535 wide; 27 rows of 2407 + 14 and 28 gaps, 65535 high.
+      {{"sheet", kOrbit, "--size", "2421x1", "--count", "27", "--columns", "27", "--out", sheet}, 0},
+      {{"sheet", kOrbit, "--size", "2422x1", "--count", "27", "--columns", "27", "--out", sheet}, 2},
+      {{"sheet", kOrbit, "--size", "1x2407", "--count", "27", "--columns", "1", "--out", sheet}, 0},
+      {{"sheet", kOrbit, "--size", "1x2408", "--count", "27", "--columns", "1", "--out", sheet}, 2},
       {{"sheet", kOrbit, "--size", "8x6", "--count", "10000", "--columns", "1000", "--out", sheet}, 0},
       {{"sheet", kOrbit, "--size", "8x6", "--count", "10001", "--out", sheet}, 2},
       {{"sheet", kOrbit, "--size", "8x6", "--columns", "1001", "--out", sheet}, 2},

@@ -92,6 +92,12 @@ int StartVxm(const std::vector<std::string>& args) {
   return int(Spawn(args, RunSettings{}, StreamPath(".started.out", counter), StreamPath(".started.err", counter)));
 }
 
+int StartVxm(const std::vector<std::string>& args, const std::string& errPath) {
+  static int counter = 0;
+  ++counter;
+  return int(Spawn(args, RunSettings{}, StreamPath(".started-own.out", counter), errPath));
+}
+
 int WaitVxm(int pid) {
   int status = 0;
   return waitpid(pid_t(pid), &status, 0) == pid_t(pid) ? status : -1;

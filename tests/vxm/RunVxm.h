@@ -26,6 +26,8 @@ Run RunVxm(const std::vector<std::string>& args, const RunSettings& settings);
 // vxm started and left running, its streams to files; WaitVxm answers its
 // wait status.
 int StartVxm(const std::vector<std::string>& args);
+// The same with its standard error to `errPath`.
+int StartVxm(const std::vector<std::string>& args, const std::string& errPath);
 int WaitVxm(int pid);
 
 // A PNG file's pixels, as the file stores them.

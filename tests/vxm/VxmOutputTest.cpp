@@ -398,4 +398,23 @@ TEST(VxmOutput, AFolderWithFramesOfAnotherRenderIsSaidToMixThem) {
   EXPECT_EQ(RunVxm({"render", kOrbit, "--frames", "0-4", "--out", folder}).err, "");
 }
 
+// Only names such as a render writes count: frame_, a number, .png.
+TEST(VxmOutput, OnlyFrameFilesOfAnotherRenderAreCounted) {
+  const std::string folder = vxmtest::FreshFolder("mixed-names");
+  for (const char* name : {"frame_.png", "frame_00007.png", "frame_9.png", "frame_00008.webp", "frame_00009.pngx",
+                           "Frame_00010.png", "xframe_00011.png", "clip_00012.png", "frame.png"}) {
+    std::ofstream(folder + "/" + name) << "x";
+  }
+  const auto run = RunVxm({"render", kOrbit, "--frames", "0-1", "--width", "64", "--out", folder});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find(folder + " already holds 2 other frame files that this render does not replace"),
+            std::string::npos)
+      << run.err;
+  std::filesystem::remove(folder + "/frame_9.png");
+  const auto one = RunVxm({"render", kOrbit, "--frames", "0-1", "--width", "64", "--out", folder});
+  EXPECT_NE(one.err.find(folder + " already holds 1 other frame file that this render does not replace"),
+            std::string::npos)
+      << one.err;
+}
+
 }  // namespace
