@@ -10,7 +10,10 @@
 #include <random>
 
 #if !defined(_WIN32)
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 #include "File.h"
@@ -63,6 +66,16 @@ TEST_F(Folders, ReadsRegularFilesInsideTheFolderOnly) {
   std::filesystem::create_symlink(root / "outside.png", document / "out.png");
   std::filesystem::create_directory_symlink(root, document / "up");
   ASSERT_EQ(::mkfifo((document / "fifo.png").c_str(), 0600), 0);
+  // A socket cannot be opened at all: the open's own reason is given.
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (document / "socket.png").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(listener);
 #endif
   struct Case {
     const char* name;
@@ -87,6 +100,7 @@ TEST_F(Folders, ReadsRegularFilesInsideTheFolderOnly) {
     {"a link out of the folder", "out.png", LoadError::kUnreadable, "leads out of the folder"},
     {"a folder link out of the folder", "up/outside.png", LoadError::kUnreadable, "leads out of the folder"},
     {"a FIFO", "fifo.png", LoadError::kUnreadable, "not a regular file"},
+    {"a socket", "socket.png", LoadError::kUnreadable, "cannot open \"socket.png\": "},
 #else
     {"a device", "images/CON.png", LoadError::kUnreadable, "device"},
     {"a drive", "C:outside.png", LoadError::kUnreadable, "drive"},

@@ -81,7 +81,8 @@ TEST(Values, EveryColourNameHasItsValue) {
 
 // A cell's label is its frame and the timecode it starts at, frames counted
 // at the movie's rate: frame 999 at 100 frames a second is 00:00:09:99, frame
-// 354000 is 00:59:00:00. The second cell of a sheet of 160 x 90 cells has its
+// 354000 is 00:59:00:00, frame 360000 01:00:00:00 and frame 366099
+// 01:01:00:99. The second cell of a sheet of 160 x 90 cells has its
 // box at (172, 6); the label, 3 + 1 dots a character at 2 pixels a dot (less
 // the last gap), is centred under it, 2 pixels down, light on the default
 // dark grey.
@@ -89,7 +90,10 @@ TEST(VxmSheet, EachCellIsLabelledWithItsFrameAndStartTime) {
   struct Case {
     int frameCount;
     std::string text;
-  } cases[] = {{1000, "#999  00:00:09:99"}, {354001, "#354000  00:59:00:00"}};
+  } cases[] = {{1000, "#999  00:00:09:99"},
+               {354001, "#354000  00:59:00:00"},
+               {360001, "#360000  01:00:00:00"},
+               {366100, "#366099  01:01:00:99"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const testsupport::TempMovie movie(R"({"format":"vxm","version":1,"width":40,"height":30,"frameRate":100,

@@ -499,6 +499,9 @@ TEST(VxmErrors, MistakesAndRefusalsAnswerOneLineAndTheirStatus) {
       {{"render", bad}, 1, "not JSON"},
       {{"info", std::string(VXM_SAMPLES) + "/\xff\xfe.vxm"}, 1, "not valid UTF-8"},
       {{"--module", "/no/such/module.so", "info", kOrbit}, 1, "cannot load module"},
+      // vxm's own options may also follow the command's name.
+      {{"info", kOrbit, "--module", "/no/such/module.so"}, 1, "cannot load module"},
+      {{"render", kOrbit, "--frames", "0", "--module=/no/such/module.so"}, 1, "cannot load module"},
   };
   for (const Case& c : cases) {
     std::string line;
