@@ -154,6 +154,9 @@ TEST(LottieCheck, NamesEachKindItDoesNotDraw) {
        {"blend mode 18 (unknown) is not applied: drawn as normal (at /layers/0/bm)"}},
       {"a blend mode below the first", Layer("l", 4, R"("bm":-1,)", square),
        {"blend mode -1 (unknown) is not applied: drawn as normal (at /layers/0/bm)"}},
+      // A flag that is no whole number is no flag: the effect stays on.
+      {"an effect switched on by a fraction", Layer("l", 4, R"("ef":[{"nm":"Half","en":0.5}],)", square),
+       {R"(effects are not applied: "Half" (at /layers/0/ef))"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> said;
