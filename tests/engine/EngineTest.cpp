@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 #include "EngineHarness.h"
@@ -259,6 +260,20 @@ TEST_F(Engine, CallsOnANullOrDestroyedPlayerAnswerTheirError) {
       ASSERT_FALSE(calls.empty()) << name;
       EXPECT_EQ(calls.back().result, vexel::control::kBadPlayer) << name;
     }
+  }
+}
+
+// Quality is 0 to 3 (the camera's fixed point shifts by it); a value outside
+// is refused and leaves the quality as it was.
+TEST_F(Engine, QualityIsZeroToThreeAndARefusedOneChangesNothing) {
+  ASSERT_EQ(VPW_NewWithCallbacks(&player, testsupport::EngineCallbacks()), 0);
+  for (std::int32_t quality : {0, 1, 2, 3}) {
+    EXPECT_EQ(VPW_SetQuality(&player, quality), 0) << quality;
+    EXPECT_EQ(VPW_GetQuality(&player), quality);
+  }
+  for (std::int32_t quality : {-1, 4, 31, INT32_MIN, INT32_MAX}) {
+    EXPECT_EQ(VPW_SetQuality(&player, quality), vexel::control::kBadArgument) << quality;
+    EXPECT_EQ(VPW_GetQuality(&player), 3) << quality;
   }
 }
 
