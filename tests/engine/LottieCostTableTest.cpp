@@ -541,6 +541,40 @@ TEST(LottieCostModel, BandsScalesAndTiltsAsDocumented) {
             "a 3D rotation brings content 896 pixels from its layer's anchor so near the eye that rlottie would draw "
             "it without bound");
   EXPECT_EQ(near.where, "/layers/0/ks");
+
+  // A child's position split into "x" and "y" carries its content as far
+  // from its parent's anchor: a null child at (x, y) reaches sqrt(2) x
+  // max(|x|, |y|), which the parent's turn of 90 degrees about x brings
+  // near the eye. 633 sqrt(2) = 895.2 is drawn, 634 sqrt(2) = 896.6 refused.
+  const auto splitUnderTurn = [](const std::string& x, const std::string& y) {
+    return MeasureOf(Document(R"([{"ty":3,"ind":1,"ip":0,"op":10,"st":0,"ks":)" + Placed(R"(,"rx":{"a":0,"k":90})") +
+                              R"(},{"ty":3,"ind":2,"parent":1,"ip":0,"op":10,"st":0,"ks":{"p":{"s":true,"x":)" + x +
+                              R"(,"y":)" + y + "}}}]"));
+  };
+  const std::string zero = R"({"a":0,"k":0})";
+  const struct {
+    const char* name;
+    std::string x, y;
+    bool refused;
+  } splits[] = {
+      {"x 633", R"({"a":0,"k":633})", zero, false},
+      {"x 634", R"({"a":0,"k":634})", zero, true},
+      {"y -633", zero, R"({"a":0,"k":-633})", false},
+      {"y -634", zero, R"({"a":0,"k":-634})", true},
+      {"x keyframed from 0 to 634",
+       R"({"a":1,"k":[{"t":0,"s":[0],"e":[634],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":9}]})", zero, true},
+  };
+  for (const auto& split : splits) {
+    SCOPED_TRACE(split.name);
+    const Outcome o = splitUnderTurn(split.x, split.y);
+    EXPECT_EQ(o.refused, split.refused) << o.message;
+    if (split.refused) {
+      EXPECT_EQ(o.message,
+                "a 3D rotation brings content 897 pixels from its layer's anchor so near the eye that rlottie would "
+                "draw it without bound");
+      EXPECT_EQ(o.where, "/layers/0/ks");
+    }
+  }
 }
 
 // How large a zoomed camera may draw: the area at which what grows with it
