@@ -352,6 +352,19 @@ TEST(LottieCostModel, EachTermAsDocumented) {
        T0 + kLayerNs + 3 * kItemNs + 22 * kPointNs + kDrawableNs + kFillPixelNs * 900 +
            kCellNs * (30 + 30 * r2 + 30) * r2 + kPieceNs * 1 + kVisitNs * 3,
        M0 + kModelLayerB + kLayerB + 3 * kItemB + 22 * kPointB + kSpanB * (30 + (30 + 30 * r2 + 30) * r2)},
+      // An in-tangent of (0, 24) into (10, 0): the first segment a curve
+      // whose control polygon is 26 + 24, then lines of 10 and 10 sqrt(2);
+      // the box 10 wide and 24 tall (the tangent's end at y = 24).
+      {"a path with an in-tangent upright",
+       Document("[" +
+                ShapeLayer(R"({"ty":"sh","ks":{"a":0,"k":{"c":true,"v":[[0,0],[10,0],[10,10]],)"
+                           R"("i":[[0,0],[0,24],[0,0]],"o":[[0,0],[0,0],[0,0]]}}},)" +
+                           Fill()) +
+                "]"),
+       1, 3, 22,
+       T0 + kLayerNs + 3 * kItemNs + 22 * kPointNs + kDrawableNs + kFillPixelNs * 240 +
+           kCellNs * (50 + 10 + 10 * r2) * r2 + kPieceNs * 1 + kVisitNs * 3,
+       M0 + kModelLayerB + kLayerB + 3 * kItemB + 22 * kPointB + kSpanB * (24 + (50 + 10 + 10 * r2) * r2)},
       // Copies -1 and 0 (an offset of -1) of 50 %: the first twice as large.
       {"a repeater shrinking its copies",
        Document("[" +
