@@ -146,6 +146,14 @@ TEST(LottieCostModel, EachTermAsDocumented) {
        T0 + shapeLayerNs + squareNs + (kGradientPixelNs - kFillPixelNs) * 100, M0 + shapeLayerB + squareB},
       {"round joins and caps", Document("[" + ShapeLayer(Rect(10) + "," + Stroked(2, 2, 2)) + "]"), 1, 3, 28,
        T0 + shapeLayerNs + roundNs, M0 + shapeLayerB + roundB},
+      // A width written as an array: rlottie reads its first number alone.
+      {"a width of [2, 40]",
+       Document("[" +
+                ShapeLayer(Rect(10) + "," +
+                           R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":[2,40]},)"
+                           R"("lc":2,"lj":2})") +
+                "]"),
+       1, 3, 28, T0 + shapeLayerNs + roundNs, M0 + shapeLayerB + roundB},
       // Miter joins of a limit of 10: 8 lines of 10 / 2 x 2; butt caps: 3 x 2
       // lines of 2.
       {"miter joins and butt caps", Document("[" + ShapeLayer(Rect(10) + "," + Stroked(2, 1, 1, R"(,"ml":10)")) + "]"),
@@ -302,6 +310,18 @@ TEST(LottieCostModel, EachTermAsDocumented) {
        Document("[" +
                 ShapeLayer(Rect(10) + "," +
                                Stroked(2, 2, 2, R"(,"d":[{"n":"d","v":{"a":0,"k":3}},{"n":"g","v":{"a":0,"k":2}}])"),
+                           1, Placed(R"(,"s":{"a":0,"k":[200,100]})")) +
+                "]"),
+       1, 3, 28 + 17 * (4 + 8),
+       T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * 416 + kCellNs * (160 + 12 * kPi) * r2 + kPieceNs * 6 +
+           kVisitNs * 22 + 17 * (kItemNs + kVisitNs * 6) + kPointNs * 17 * 12,
+       M0 + shapeLayerB + kPointB * 17 * 12 + kSpanB * (48 + (160 + 12 * kPi) * r2)},
+      // A dash and a gap written as arrays: their first numbers alone count.
+      {"a dashed stroke stretched, its dash and gap written as arrays",
+       Document("[" +
+                ShapeLayer(Rect(10) + "," +
+                               Stroked(2, 2, 2,
+                                       R"(,"d":[{"n":"d","v":{"a":0,"k":[3,1]}},{"n":"g","v":{"a":0,"k":[2,1]}}])"),
                            1, Placed(R"(,"s":{"a":0,"k":[200,100]})")) +
                 "]"),
        1, 3, 28 + 17 * (4 + 8),
