@@ -146,6 +146,14 @@ TEST(LottieCostModel, EachTermAsDocumented) {
        T0 + shapeLayerNs + squareNs + (kGradientPixelNs - kFillPixelNs) * 100, M0 + shapeLayerB + squareB},
       {"round joins and caps", Document("[" + ShapeLayer(Rect(10) + "," + Stroked(2, 2, 2)) + "]"), 1, 3, 28,
        T0 + shapeLayerNs + roundNs, M0 + shapeLayerB + roundB},
+      // A width written as an array: rlottie reads its first number alone.
+      {"a width of [2, 40]",
+       Document("[" +
+                ShapeLayer(Rect(10) + "," +
+                           R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":[2,40]},)"
+                           R"("lc":2,"lj":2})") +
+                "]"),
+       1, 3, 28, T0 + shapeLayerNs + roundNs, M0 + shapeLayerB + roundB},
       // Miter joins of a limit of 10: 8 lines of 10 / 2 x 2; butt caps: 3 x 2
       // lines of 2.
       {"miter joins and butt caps", Document("[" + ShapeLayer(Rect(10) + "," + Stroked(2, 1, 1, R"(,"ml":10)")) + "]"),
@@ -308,6 +316,18 @@ TEST(LottieCostModel, EachTermAsDocumented) {
        T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * 416 + kCellNs * (160 + 12 * kPi) * r2 + kPieceNs * 6 +
            kVisitNs * 22 + 17 * (kItemNs + kVisitNs * 6) + kPointNs * 17 * 12,
        M0 + shapeLayerB + kPointB * 17 * 12 + kSpanB * (48 + (160 + 12 * kPi) * r2)},
+      // A dash and a gap written as arrays: their first numbers alone count.
+      {"a dashed stroke stretched, its dash and gap written as arrays",
+       Document("[" +
+                ShapeLayer(Rect(10) + "," +
+                               Stroked(2, 2, 2,
+                                       R"(,"d":[{"n":"d","v":{"a":0,"k":[3,1]}},{"n":"g","v":{"a":0,"k":[2,1]}}])"),
+                           1, Placed(R"(,"s":{"a":0,"k":[200,100]})")) +
+                "]"),
+       1, 3, 28 + 17 * (4 + 8),
+       T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * 416 + kCellNs * (160 + 12 * kPi) * r2 + kPieceNs * 6 +
+           kVisitNs * 22 + 17 * (kItemNs + kVisitNs * 6) + kPointNs * 17 * 12,
+       M0 + shapeLayerB + kPointB * 17 * 12 + kSpanB * (48 + (160 + 12 * kPi) * r2)},
       // Two copies of a dashed stroke, unscaled (the repeater has no transform).
       {"dashes in a repeater",
        Document("[" +
@@ -352,6 +372,19 @@ TEST(LottieCostModel, EachTermAsDocumented) {
        T0 + kLayerNs + 3 * kItemNs + 22 * kPointNs + kDrawableNs + kFillPixelNs * 900 +
            kCellNs * (30 + 30 * r2 + 30) * r2 + kPieceNs * 1 + kVisitNs * 3,
        M0 + kModelLayerB + kLayerB + 3 * kItemB + 22 * kPointB + kSpanB * (30 + (30 + 30 * r2 + 30) * r2)},
+      // An in-tangent of (0, 24) into (10, 0): the first segment a curve
+      // whose control polygon is 26 + 24, then lines of 10 and 10 sqrt(2);
+      // the box 10 wide and 24 tall (the tangent's end at y = 24).
+      {"a path with an in-tangent upright",
+       Document("[" +
+                ShapeLayer(R"({"ty":"sh","ks":{"a":0,"k":{"c":true,"v":[[0,0],[10,0],[10,10]],)"
+                           R"("i":[[0,0],[0,24],[0,0]],"o":[[0,0],[0,0],[0,0]]}}},)" +
+                           Fill()) +
+                "]"),
+       1, 3, 22,
+       T0 + kLayerNs + 3 * kItemNs + 22 * kPointNs + kDrawableNs + kFillPixelNs * 240 +
+           kCellNs * (50 + 10 + 10 * r2) * r2 + kPieceNs * 1 + kVisitNs * 3,
+       M0 + kModelLayerB + kLayerB + 3 * kItemB + 22 * kPointB + kSpanB * (24 + (50 + 10 + 10 * r2) * r2)},
       // Copies -1 and 0 (an offset of -1) of 50 %: the first twice as large.
       {"a repeater shrinking its copies",
        Document("[" +
@@ -541,6 +574,40 @@ TEST(LottieCostModel, BandsScalesAndTiltsAsDocumented) {
             "a 3D rotation brings content 896 pixels from its layer's anchor so near the eye that rlottie would draw "
             "it without bound");
   EXPECT_EQ(near.where, "/layers/0/ks");
+
+  // A child's position split into "x" and "y" carries its content as far
+  // from its parent's anchor: a null child at (x, y) reaches sqrt(2) x
+  // max(|x|, |y|), which the parent's turn of 90 degrees about x brings
+  // near the eye. 633 sqrt(2) = 895.2 is drawn, 634 sqrt(2) = 896.6 refused.
+  const auto splitUnderTurn = [](const std::string& x, const std::string& y) {
+    return MeasureOf(Document(R"([{"ty":3,"ind":1,"ip":0,"op":10,"st":0,"ks":)" + Placed(R"(,"rx":{"a":0,"k":90})") +
+                              R"(},{"ty":3,"ind":2,"parent":1,"ip":0,"op":10,"st":0,"ks":{"p":{"s":true,"x":)" + x +
+                              R"(,"y":)" + y + "}}}]"));
+  };
+  const std::string zero = R"({"a":0,"k":0})";
+  const struct {
+    const char* name;
+    std::string x, y;
+    bool refused;
+  } splits[] = {
+      {"x 633", R"({"a":0,"k":633})", zero, false},
+      {"x 634", R"({"a":0,"k":634})", zero, true},
+      {"y -633", zero, R"({"a":0,"k":-633})", false},
+      {"y -634", zero, R"({"a":0,"k":-634})", true},
+      {"x keyframed from 0 to 634",
+       R"({"a":1,"k":[{"t":0,"s":[0],"e":[634],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":9}]})", zero, true},
+  };
+  for (const auto& split : splits) {
+    SCOPED_TRACE(split.name);
+    const Outcome o = splitUnderTurn(split.x, split.y);
+    EXPECT_EQ(o.refused, split.refused) << o.message;
+    if (split.refused) {
+      EXPECT_EQ(o.message,
+                "a 3D rotation brings content 897 pixels from its layer's anchor so near the eye that rlottie would "
+                "draw it without bound");
+      EXPECT_EQ(o.where, "/layers/0/ks");
+    }
+  }
 }
 
 // How large a zoomed camera may draw: the area at which what grows with it
