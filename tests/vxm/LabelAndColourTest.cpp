@@ -117,7 +117,8 @@ TEST(VxmSheet, EachCellIsLabelledWithItsFrameAndStartTime) {
         const bool inside = x >= 0 && y >= 0 && x < width && y < height;
         const bool ink = inside && wanted[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + 3] != 0;
         const std::uint8_t* p = sheet.At(left + x, top + y);
-        wrong += p[0] != (ink ? 230 : 40) || p[3] != 255;
+        const int grey = ink ? 230 : 40;  // #e6e6e6 on #282828
+        wrong += p[0] != grey || p[1] != grey || p[2] != grey || p[3] != 255;
       }
     }
     EXPECT_EQ(wrong, 0);
