@@ -262,6 +262,9 @@ TEST(LottieLoops, LeavesWhatItCannotComputeAsItIs) {
       {"offset through a value that is no number",
        "[" + Key(0, Eased(R"("s":[0])")) + "," + Key(2, Eased(R"("s":["x"])")) + "," + Key(4, R"("s":[8])") + "]",
        "loopOut('offset')"},
+      {"offset through values of different lengths",
+       "[" + Key(0, Eased(R"("s":[0,0])")) + "," + Key(2, Eased(R"("s":[4])")) + "," + Key(4, R"("s":[8,1])") + "]",
+       "loopOut('offset')"},
       {"an unknown loop type", "[" + Key(0, R"("s":[0])") + "," + Key(4, R"("s":[8])") + "]", "loopOut('bounce')"},
       {"a loop past the layer's end", "[" + Key(0, R"("s":[0])") + "," + Key(10, R"("s":[8])") + "]", "loopOut('cycle')"},
   };
