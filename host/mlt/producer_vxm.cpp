@@ -200,12 +200,18 @@ int GetFrame(mlt_producer producer, mlt_frame_ptr frame, int) {
   return 0;
 }
 
+// Closes a producer of mlt_producer_new's and frees its own allocation:
+// closing frees only what it holds.
+void CloseAndFree(mlt_producer producer) {
+  mlt_producer_close(producer);
+  free(producer);
+}
+
 void Close(mlt_producer producer) {
   delete Of(producer);
   producer->child = nullptr;
   producer->close = nullptr;
-  mlt_producer_close(producer);
-  free(producer);  // mlt_producer_new's allocation: closing frees only what it holds
+  CloseAndFree(producer);
 }
 
 }  // namespace
@@ -232,8 +238,7 @@ extern "C" mlt_producer producer_vxm_init(mlt_profile profile, mlt_service_type,
     self->movie = std::make_unique<ModuleFile>(file);
   } catch (const std::exception& e) {
     mlt_log_error(MLT_PRODUCER_SERVICE(producer), "%s\n", e.what());
-    mlt_producer_close(producer);
-    free(producer);
+    CloseAndFree(producer);
     return nullptr;
   }
   producer->child = self.get();

@@ -3,7 +3,6 @@
 // name, and hostile archives and streams refused within their limits.
 #include <gtest/gtest.h>
 
-#include <new>
 #include <string>
 
 #include "LottieContainer.h"
@@ -219,18 +218,10 @@ TEST(LottieContainer, AGzipStreamMayInflateToTheLimitAndNoMore) {
 // What a container inflates to may not fit: the container is refused as too
 // large, saying so, never thrown through.
 TEST(LottieContainer, ContentThatDoesNotFitInMemoryIsRefused) {
-  // The engine's text grows in std::string's own code: where that lives in
-  // the C++ library's DLL (Windows), this program's operator new never sees it.
-  bool reachesStrings = false;
-  failing_allocation::FailAllocationOfAtLeast(1 << 20);
-  try {
-    std::string probe;
-    probe.reserve(2 << 20);
-  } catch (const std::bad_alloc&) {
-    reachesStrings = true;
+  // The engine's text grows in std::string's own code.
+  if (!failing_allocation::ReachesStringAllocations()) {
+    GTEST_SKIP() << "this program's operator new does not reach std::string's allocations";
   }
-  failing_allocation::FailAllocationOfAtLeast(0);
-  if (!reachesStrings) GTEST_SKIP() << "this program's operator new does not reach std::string's allocations";
   // 4 MiB of digits, a name no archive deflates past 3 MiB nor 200 times.
   std::string digits(4 << 20, '0');
   std::uint32_t noise = 1;

@@ -491,6 +491,15 @@ TEST(LottieCostModel, BandsScalesAndTiltsAsDocumented) {
   // 4 x 3 visits; every span: the stage's 192 rows and 4 edges of at most
   // 64 + 192 cells.
   const double visits = kVisitNs * 4 * 3;
+  // A filled square of 512 on the stage of three bands, its layer turned by `turn`.
+  const auto turnedSquare = [](const std::string& turn) {
+    return Document("[" + ShapeLayer(Rect(512) + "," + Fill(), 1, Placed(turn)) + "]", "[]", 64, 192);
+  };
+  // A turn about `axis` eased linearly from `from` to `to` degrees over the layer.
+  const auto turning = [](const std::string& axis, const std::string& from, const std::string& to) {
+    return R"(,")" + axis + R"(":{"a":1,"k":[{"t":0,"s":[)" + from + R"(],"e":[)" + to +
+           R"(],"i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]}},{"t":9}]})";
+  };
   struct Row {
     const char* name;
     std::string document;
@@ -515,40 +524,26 @@ TEST(LottieCostModel, BandsScalesAndTiltsAsDocumented) {
       // Turned 30 degrees about x: |sin| 1/2 of content 512 from the anchor,
       // 1/4 of rlottie's 1024 towards the eye: drawn 4/3 as large.
       {"a layer turned about x",
-       Document("[" + ShapeLayer(Rect(512) + "," + Fill(), 1, Placed(R"(,"rx":{"a":0,"k":30})")) + "]", "[]", 64, 192),
+       turnedSquare(R"(,"rx":{"a":0,"k":30})"),
        T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * S + kCellNs * 4 * 512 * 4 / 3 * r2 +
            kPassNs * 4 * 512 * 4 / 3 * r2 * 2 + visits,
        M0 + shapeLayerB + kSpanB * (192 + 4 * 256)},
       // Between 269.5 and 270.5 degrees about y the turn passes 270: |sin| 1,
       // half way to the eye, drawn twice as large.
       {"a layer turning through 270 degrees about y",
-       Document("[" +
-                    ShapeLayer(Rect(512) + "," + Fill(), 1,
-                               Placed(R"(,"ry":{"a":1,"k":[{"t":0,"s":[269.5],"e":[270.5],)"
-                                      R"("i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]}},{"t":9}]})")) +
-                    "]",
-                "[]", 64, 192),
+       turnedSquare(turning("ry", "269.5", "270.5")),
        T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * S + kCellNs * 4 * 1024 * r2 + kPassNs * 4 * 1024 * r2 * 2 +
            visits,
        M0 + shapeLayerB + kSpanB * (192 + 4 * 256)},
       // A turn of 180 degrees or more passes a peak wherever it starts.
       {"a layer turning 200 degrees about x",
-       Document("[" +
-                    ShapeLayer(Rect(512) + "," + Fill(), 1,
-                               Placed(R"(,"rx":{"a":1,"k":[{"t":0,"s":[0],"e":[200],)"
-                                      R"("i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]}},{"t":9}]})")) +
-                    "]",
-                "[]", 64, 192),
+       turnedSquare(turning("rx", "0", "200")),
        T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * S + kCellNs * 4 * 1024 * r2 + kPassNs * 4 * 1024 * r2 * 2 +
            visits,
        M0 + shapeLayerB + kSpanB * (192 + 4 * 256)},
       // 20 degrees about x and 10 about y: their |sin|s add up.
       {"a layer turned about x and y",
-       Document("[" +
-                    ShapeLayer(Rect(512) + "," + Fill(), 1,
-                               Placed(R"(,"rx":{"a":0,"k":20},"ry":{"a":0,"k":-10})")) +
-                    "]",
-                "[]", 64, 192),
+       turnedSquare(R"(,"rx":{"a":0,"k":20},"ry":{"a":0,"k":-10})"),
        T0 + shapeLayerNs + kDrawableNs + kFillPixelNs * S +
            (kCellNs + 2 * kPassNs) * 4 * 512 * r2 /
                (1 - (std::sin(20 * kPi / 180) + std::sin(10 * kPi / 180)) * 512 / 1024) +

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace failing_allocation {
 namespace {
@@ -13,6 +14,19 @@ thread_local std::size_t gFailFrom = 0;
 
 void FailAllocationAfter(int allocations) { gRemaining = allocations; }
 void FailAllocationOfAtLeast(std::size_t bytes) { gFailFrom = bytes; }
+
+bool ReachesStringAllocations() {
+  bool reached = false;
+  FailAllocationOfAtLeast(1 << 20);
+  try {
+    std::string probe;
+    probe.reserve(2 << 20);
+  } catch (const std::bad_alloc&) {
+    reached = true;
+  }
+  FailAllocationOfAtLeast(0);
+  return reached;
+}
 
 }  // namespace failing_allocation
 

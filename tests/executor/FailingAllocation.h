@@ -9,5 +9,8 @@ namespace failing_allocation {
 
 void FailAllocationAfter(int allocations);
 void FailAllocationOfAtLeast(std::size_t bytes);
+// Whether these switches reach std::string's own allocations: not where that
+// code lives in the C++ library's DLL (Windows), whose operator new is its own.
+bool ReachesStringAllocations();
 
 }  // namespace failing_allocation
