@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <limits>
 #include <system_error>
 
@@ -25,7 +27,8 @@ enum Tag : std::uint64_t {
   kTextString = 4,     // payload: offset into the text (32 bits) and length (16 bits)
   kDecodedString = 5,  // payload: index into decoded
   kArray = 6,          // payload: first element's word (26 bits), elements (22 bits)
-  kObject = 7,         // payload: first name's word (26 bits), members (22 bits)
+  kObject = 7,         // payload: first word (26 bits), members (22 bits): the names' numbers four to a
+                       // word, then the values
 };
 
 constexpr int kCountBits = 22;
@@ -40,6 +43,20 @@ constexpr Tag TagOf(std::uint64_t word) { return Tag((word >> kTagShift) & 7); }
 constexpr std::uint64_t PayloadOf(std::uint64_t word) { return word & kPayload; }
 constexpr std::uint64_t FirstOf(std::uint64_t word) { return PayloadOf(word) >> kCountBits; }
 constexpr std::uint64_t CountOf(std::uint64_t word) { return PayloadOf(word) & kCountMask; }
+// The words an object's member names take.
+constexpr std::uint64_t NameWords(std::uint64_t members) { return (members + 3) / 4; }
+constexpr std::size_t kMaxNames = 0xFFFF;
+
+// A name's length and its first seven bytes: most names of a document are a
+// few letters, which that tells apart.
+std::uint64_t Print(std::string_view name) {
+  std::uint64_t print = 0;
+  std::memcpy(&print, name.data(), std::min<std::size_t>(name.size(), 7));
+  return (print << 8) ^ (std::uint64_t(name.size()) & 0xFF) ^ (std::uint64_t(name.size()) << 56);
+}
+std::size_t Slot(std::string_view name, std::size_t tableSize) {
+  return std::size_t((Print(name) * 0x9E3779B97F4A7C15ull) >> 40) & (tableSize - 1);
+}
 
 constexpr std::uint64_t kEmptyArray = Make(kArray, 0);
 constexpr std::uint64_t kEmptyObject = Make(kObject, 0);
@@ -71,8 +88,9 @@ class CompactDocument::Reader {
   bool Run() {
     // Refused near the limits too: the full reader counts them, and words them.
     if (document.source.size() >= limits.maxBytes || document.source.size() >= (1ull << 32)) return false;
-    // About one word for every four bytes of an export: grown if short.
-    document.words.resize(document.source.size() / 4 + 16);
+    // Exports take about one word for every five bytes: started below that,
+    // and grown in place.
+    document.words.resize(document.source.size() / 8 + 16);
     wordCount = 1;  // words[0]: the root's place
     at = text;
     SkipSpace();
@@ -81,6 +99,7 @@ class CompactDocument::Reader {
     if (at != end) return false;
     document.words[0] = pending[0];
     document.words.resize(wordCount);
+    document.words.fit();
     document.valueCount = count;
     return true;
   }
@@ -156,12 +175,16 @@ class CompactDocument::Reader {
       if (at == end || *at != '"' || ++members >= limits.maxMembers) return false;
       std::uint64_t name;
       if (!String(name)) return false;
-      Push(name);
+      const int number = Intern(Name(name));
+      if (number < 0) return false;
+      Push(std::uint64_t(number));
       SkipSpace();
       if (at == end || *at != ':') return false;
       ++at;
       SkipSpace();
+      const char* const value = at;
       if (!Value(depth)) return false;
+      if (depth == 1) document.rootSpans.emplace_back(std::size_t(value - text), std::size_t(at - value));
       SkipSpace();
       if (at == end) return false;
       if (*at == '}') {
@@ -175,47 +198,74 @@ class CompactDocument::Reader {
   }
 
   // Moves the container's words from the stack to the document's end, and
-  // leaves the container's own word in their place.
+  // leaves the container's own word in their place: an object's names'
+  // numbers first, four to a word, then its values.
   bool Close(Tag tag, std::size_t mark, std::size_t count) {
-    std::vector<std::uint64_t>& words = document.words;
-    const std::size_t first = wordCount, n = pendingSize - mark;
+    Words& words = document.words;
+    const std::size_t first = wordCount;
+    const std::size_t n = tag == kObject ? NameWords(count) + count : pendingSize - mark;
     if (count > kCountMask || first > kMaxFirst) return false;
-    if (first + n > words.size()) words.resize(std::max(words.size() * 3 / 2, first + n));
+    if (first + n > words.size()) words.resize(std::max(words.size() + words.size() / 2, first + n));
     std::uint64_t* to = words.data() + first;
     const std::uint64_t* from = pending.data() + mark;
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    if (tag == kObject) {
+      std::uint64_t* const values = to + NameWords(count);
+      for (std::size_t w = 0; w < NameWords(count); ++w) to[w] = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        to[i / 4] |= from[2 * i] << (16 * (i % 4));
+        values[i] = from[2 * i + 1];
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
     wordCount += n;
     pendingSize = mark;
     Push(Make(tag, count == 0 ? 0 : (std::uint64_t(first) << kCountBits) | count));
     return true;
   }
 
-  // Whether the object whose names and values wait from `mark` on names a
-  // member twice. Names are compared by their length and first bytes first:
-  // most names of a document are a few letters, which that tells apart.
-  bool Repeated(std::size_t mark, std::size_t members) {
-    if (members < 2) return false;
-    prints.clear();
-    bool alike = false;
-    for (std::size_t i = 0; i < members; ++i) {
-      const std::uint64_t print = Print(Name(pending[mark + 2 * i]));
-      if (members <= 16) {
-        for (const std::uint64_t seen : prints) alike |= seen == print;
-      }
-      prints.push_back(print);
+  // The number of `name`, numbered now if it is new; -1 past the numbers
+  // a name's two bytes hold.
+  int Intern(std::string_view name) {
+    std::vector<std::uint32_t>& table = document.nameTable;
+    if (table.empty()) table.assign(256, 0);
+    std::size_t slot = Slot(name, table.size());
+    for (;; slot = (slot + 1) & (table.size() - 1)) {
+      const std::uint32_t held = table[slot];
+      if (held == 0) break;
+      if (document.names[held - 1] == name) return int(held - 1);
     }
-    if (members <= 16 && !alike) return false;
-    names.clear();
-    for (std::size_t i = 0; i < members; ++i) names.push_back(Name(pending[mark + 2 * i]));
-    std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) != names.end();
+    if (document.names.size() >= kMaxNames) return -1;
+    document.names.push_back(name);
+    table[slot] = std::uint32_t(document.names.size());
+    if (document.names.size() * 2 > table.size()) {
+      std::vector<std::uint32_t> larger(table.size() * 2, 0);
+      for (std::size_t number = 0; number < document.names.size(); ++number) {
+        std::size_t at = Slot(document.names[number], larger.size());
+        while (larger[at] != 0) at = (at + 1) & (larger.size() - 1);
+        larger[at] = std::uint32_t(number + 1);
+      }
+      table.swap(larger);
+    }
+    return int(document.names.size() - 1);
   }
 
-  // A name's length and its first seven bytes.
-  static std::uint64_t Print(std::string_view name) {
-    std::uint64_t print = 0;
-    std::memcpy(&print, name.data(), std::min<std::size_t>(name.size(), 7));
-    return (print << 8) ^ (std::uint64_t(name.size()) & 0xFF) ^ (std::uint64_t(name.size()) << 56);
+  // Whether the object whose names' numbers and values wait from `mark` on
+  // names a member twice.
+  bool Repeated(std::size_t mark, std::size_t members) {
+    if (members < 2) return false;
+    if (members <= 16) {
+      for (std::size_t i = 1; i < members; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+          if (pending[mark + 2 * i] == pending[mark + 2 * j]) return true;
+        }
+      }
+      return false;
+    }
+    numbers.clear();
+    for (std::size_t i = 0; i < members; ++i) numbers.push_back(pending[mark + 2 * i]);
+    std::sort(numbers.begin(), numbers.end());
+    return std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end();
   }
 
   std::string_view Name(std::uint64_t word) const {
@@ -474,15 +524,44 @@ class CompactDocument::Reader {
   std::vector<std::uint64_t> pending;  // its first pendingSize words
   std::size_t pendingSize = 0;
   std::size_t wordCount = 0;  // of document.words, in use
-  std::vector<std::string_view> names;
-  std::vector<std::uint64_t> prints;
+  std::vector<std::uint64_t> numbers;
 };
+
+CompactDocument::Words::~Words() { std::free(block); }
+
+void CompactDocument::Words::resize(std::size_t n) {
+  if (n > room) {
+    const std::size_t wanted = std::max<std::size_t>(n, 1);
+    void* const grown = std::realloc(block, wanted * sizeof(std::uint64_t));
+    if (!grown) throw std::bad_alloc();
+    block = static_cast<std::uint64_t*>(grown);
+    room = wanted;
+  }
+  count = n;
+}
+
+void CompactDocument::Words::fit() {
+  if (count == room || count == 0) return;
+  if (void* const fitted = std::realloc(block, count * sizeof(std::uint64_t))) {
+    block = static_cast<std::uint64_t*>(fitted);
+    room = count;
+  }
+}
+
+void CompactDocument::Words::clear() {
+  std::free(block);
+  block = nullptr;
+  count = room = 0;
+}
 
 CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limits) {
   source = text;
   words.clear();
   decoded.clear();
   largeIntegers.clear();
+  rootSpans.clear();
+  names.clear();
+  nameTable.clear();
   valueCount = 0;
   bool read = false;
   try {
@@ -492,13 +571,30 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
   }
   if (!read) {
     source = {};
-    std::vector<std::uint64_t>().swap(words);
+    words.clear();
     decoded.clear();
     largeIntegers.clear();
+    rootSpans.clear();
+    names.clear();
+    nameTable.clear();
     valueCount = 0;
     return CompactRead::kNotRead;
   }
   return CompactRead::kRead;
+}
+
+void CompactDocument::SetRootInteger(std::size_t member, std::int64_t value) {
+  const CompactJson object = root();
+  if (!object.is_object() || member >= object.size()) throw std::out_of_range("the root has no such member");
+  std::uint64_t& word = words[FirstOf(words[0]) + NameWords(CountOf(words[0])) + member];
+  if (value >= 0 && value < kSmallLimit) {
+    word = Make(kSmallInteger, std::uint64_t(value));
+  } else if (value < 0 && value >= -kSmallLimit) {
+    word = Make(kSmallInteger, std::uint64_t(value) & kPayload);
+  } else {
+    word = Make(kLargeInteger, (value >= 0 ? kUnsignedFlag : 0) | largeIntegers.size());
+    largeIntegers.push_back(std::uint64_t(value));
+  }
 }
 
 CompactJson CompactDocument::root() const {
@@ -506,8 +602,18 @@ CompactJson CompactDocument::root() const {
   return CompactJson(this, &words[0]);
 }
 
+int CompactDocument::NameNumber(std::string_view name) const {
+  if (nameTable.empty()) return -1;
+  for (std::size_t slot = Slot(name, nameTable.size());; slot = (slot + 1) & (nameTable.size() - 1)) {
+    const std::uint32_t held = nameTable[slot];
+    if (held == 0) return -1;
+    if (names[held - 1] == name) return int(held - 1);
+  }
+}
+
 std::size_t CompactDocument::bytes() const {
-  std::size_t total = words.capacity() * sizeof(std::uint64_t) + largeIntegers.capacity() * sizeof(std::uint64_t);
+  std::size_t total = words.capacity() * sizeof(std::uint64_t) + largeIntegers.capacity() * sizeof(std::uint64_t) +
+                      names.capacity() * sizeof(std::string_view) + nameTable.capacity() * sizeof(std::uint32_t);
   for (const std::string& s : decoded) total += sizeof s + s.capacity();
   return total;
 }
@@ -570,9 +676,16 @@ CompactJson CompactJson::at(std::string_view key) const {
 }
 
 CompactJson::const_iterator CompactJson::find(std::string_view key) const {
-  if (!is_object()) return end();
-  for (const_iterator member = begin(), last = end(); member != last; ++member) {
-    if (member.key_view() == key) return member;
+  if (!is_object() || empty() || !document) return end();
+  const int number = document->NameNumber(key);
+  if (number < 0) return end();
+  const std::uint64_t w = *word;
+  const std::uint64_t* const names = &document->words[FirstOf(w)];
+  const std::size_t members = std::size_t(CountOf(w));
+  for (std::size_t i = 0; i < members; ++i) {
+    if (std::uint16_t(names[i / 4] >> (16 * (i % 4))) == number) {
+      return const_iterator(document, names + NameWords(members) + i, names, i);
+    }
   }
   return end();
 }
@@ -583,18 +696,21 @@ bool CompactJson::contains(std::string_view key) const { return find(key) != end
 // own one element.
 CompactJson::const_iterator CompactJson::begin() const {
   const std::uint64_t w = Word();
-  const bool object = is_object();
-  if (!object && !is_array()) return const_iterator(document, is_null() ? nullptr : word, 1);
-  if (CountOf(w) == 0) return const_iterator(document, nullptr, object ? 2 : 1);
-  return const_iterator(document, &document->words[FirstOf(w)], object ? 2 : 1);
+  if (!is_object() && !is_array()) return const_iterator(document, is_null() ? nullptr : word, nullptr, 0);
+  if (CountOf(w) == 0) return const_iterator(document, nullptr, nullptr, 0);
+  const std::uint64_t* const first = &document->words[FirstOf(w)];
+  if (is_array()) return const_iterator(document, first, nullptr, 0);
+  return const_iterator(document, first + NameWords(CountOf(w)), first, 0);
 }
 
 CompactJson::const_iterator CompactJson::end() const {
   const std::uint64_t w = Word();
-  const bool object = is_object();
-  if (!object && !is_array()) return const_iterator(document, is_null() ? nullptr : word + 1, 1);
-  if (CountOf(w) == 0) return const_iterator(document, nullptr, object ? 2 : 1);
-  return const_iterator(document, &document->words[FirstOf(w)] + (object ? 2 : 1) * CountOf(w), object ? 2 : 1);
+  if (!is_object() && !is_array()) return const_iterator(document, is_null() ? nullptr : word + 1, nullptr, 1);
+  if (CountOf(w) == 0) return const_iterator(document, nullptr, nullptr, 0);
+  const std::uint64_t* const first = &document->words[FirstOf(w)];
+  const std::size_t count = std::size_t(CountOf(w));
+  if (is_array()) return const_iterator(document, first + count, nullptr, count);
+  return const_iterator(document, first + NameWords(count) + count, first, count);
 }
 
 std::string_view CompactJson::string_view() const {
@@ -660,6 +776,9 @@ template long long CompactJson::get<long long>() const;
 template unsigned long long CompactJson::get<unsigned long long>() const;
 
 std::string CompactJson::const_iterator::key() const { return std::string(key_view()); }
-std::string_view CompactJson::const_iterator::key_view() const { return CompactJson(document, word).string_view(); }
+std::string_view CompactJson::const_iterator::key_view() const {
+  if (!names) throw std::domain_error("key() of an iterator that is not an object's");
+  return document->names[NameNumber()];
+}
 
 }  // namespace vexel

@@ -1,20 +1,23 @@
 #pragma once
 // A read-only JSON document held in one array of 8-byte words, one per
-// value and one per member name, over the text it was read from: numbers are
-// read once, strings stay in the text unless they hold escapes. A large
-// document then takes little more memory than its text (an nlohmann tree
-// takes six times as much) and is read several times faster.
+// value, over the text it was read from: numbers are read once, strings stay
+// in the text unless they hold escapes, member names are numbered once for
+// the document and take two bytes each. A large document then takes little
+// more memory than its text (an nlohmann tree takes six times as much) and
+// is read several times faster.
 //
 // CompactJson, a value of such a document, reads as nlohmann's basic_json
 // does (find, end, is_object, get<double>, range-for, ...), so that code
 // written against one reads as the other.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Json.h"
@@ -124,7 +127,8 @@ class CompactJson::const_iterator {
   };
   Arrow operator->() const { return {value()}; }
   const_iterator& operator++() {
-    word += step;
+    ++word;
+    ++index;
     return *this;
   }
   const_iterator operator++(int) {
@@ -135,18 +139,22 @@ class CompactJson::const_iterator {
   bool operator==(const const_iterator& other) const { return word == other.word; }
   bool operator!=(const const_iterator& other) const { return word != other.word; }
 
-  CompactJson value() const { return CompactJson(document, step == 2 ? word + 1 : word); }
+  CompactJson value() const { return CompactJson(document, word); }
   // The member's name (an object's iterator only).
   std::string key() const;
   std::string_view key_view() const;
 
  private:
   friend class CompactJson;
-  const_iterator(const CompactDocument* document, const std::uint64_t* word, int step)
-      : document(document), word(word), step(step) {}
+  const_iterator(const CompactDocument* document, const std::uint64_t* word, const std::uint64_t* names,
+                 std::size_t index)
+      : document(document), word(word), names(names), index(index) {}
+  std::uint16_t NameNumber() const { return std::uint16_t(names[index / 4] >> (16 * (index % 4))); }
+
   const CompactDocument* document = nullptr;
-  const std::uint64_t* word = nullptr;
-  int step = 1;  // 2 in an object: a name, then its value
+  const std::uint64_t* word = nullptr;   // the value
+  const std::uint64_t* names = nullptr;  // an object's names, four to a word
+  std::size_t index = 0;                 // of the member
 };
 
 class CompactJson::Items {
@@ -204,16 +212,53 @@ class CompactDocument {
   std::size_t bytes() const;
   std::string_view text() const { return source; }
 
+  // Where the value of the root object's `member`-th member lies in the
+  // text (offset, length).
+  std::pair<std::size_t, std::size_t> RootValueSpan(std::size_t member) const { return rootSpans.at(member); }
+  // Gives the root object's `member`-th member a whole number instead,
+  // for a text the caller rewrote there to say the same.
+  void SetRootInteger(std::size_t member, std::int64_t value);
+
  private:
   friend class CompactJson;
   friend class CompactJson::const_iterator;
   class Reader;
 
   std::string_view source;
-  std::vector<std::uint64_t> words;        // words[0] is the root
-  std::vector<std::string> decoded;        // strings with escapes, and strings too long to place in a word
+  // The number of member name `name`, or -1 if no member has it.
+  int NameNumber(std::string_view name) const;
+
+  // Words grown in place where the allocator can (a large block is
+  // remapped, not copied), so that the document never takes twice its size.
+  class Words {
+   public:
+    Words() = default;
+    Words(const Words&) = delete;
+    Words& operator=(const Words&) = delete;
+    ~Words();
+    std::uint64_t& operator[](std::size_t i) { return block[i]; }
+    const std::uint64_t& operator[](std::size_t i) const { return block[i]; }
+    std::uint64_t* data() { return block; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    std::size_t capacity() const { return room; }
+    // Holds `n` words, the new ones unset; throws std::bad_alloc.
+    void resize(std::size_t n);
+    void fit();    // gives back the room beyond the size
+    void clear();  // and gives the memory back
+
+   private:
+    std::uint64_t* block = nullptr;
+    std::size_t count = 0, room = 0;
+  };
+
+  Words words;  // words[0] is the root
+  std::deque<std::string> decoded;   // strings with escapes, and strings too long to place in a word
+  std::vector<std::string_view> names;   // member names by their number
+  std::vector<std::uint32_t> nameTable;  // open addressing: 1 + a name's number, 0 for none
   std::vector<std::uint64_t> largeIntegers;  // whole numbers beyond 47 bits, as int64_t or (unsigned) uint64_t
   std::size_t valueCount = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> rootSpans;
 };
 
 }  // namespace vexel
