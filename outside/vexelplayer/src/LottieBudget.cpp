@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
+#include "CompactCopy.h"
 #include "LottieRefusal.h"
 
 namespace vexel {
 namespace {
 
-using json = OrderedJson;
+using json = CompactJson;
 
 // Time in nanoseconds on one core, fitted to rlottie's rendering on the
 // machine of docs/lottie.md, each with a margin.
@@ -73,6 +78,9 @@ std::string Count(double value) {
   std::snprintf(text, sizeof text, "%.0f", value);
   return text;
 }
+
+// Whether `value` is the number `n`, as nlohmann's value == n reads.
+bool IsNumber(const json& value, double n) { return value.is_number() && value.get<double>() == n; }
 
 // ---- What a property can take ----
 
@@ -139,15 +147,20 @@ class Easings {
   explicit Easings(const json& root) { Scan(root, 0); }
 
   double Overshoot(const json& keyframe) const {
-    const auto found = overshoot.find(NameOf(keyframe));
+    Printed name;
+    const auto found = overshoot.find(NameOf(keyframe, name));
     return found == overshoot.end() ? OvershootOf(keyframe) : found->second;
   }
 
  private:
-  static std::string NameOf(const json& keyframe) {
+  using Printed = char[128];
+
+  // The easing's name: a view of the keyframe's "n" in the document, or of
+  // its tangents printed into `printed`.
+  static std::string_view NameOf(const json& keyframe, Printed& printed) {
     if (const auto n = keyframe.find("n"); n != keyframe.end()) {
-      if (n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
-      if (n->is_array() && !n->empty() && (*n)[0].is_string()) return (*n)[0].get<std::string>();
+      if (n->is_string() && !n->string_view().empty()) return n->string_view();
+      if (n->is_array() && !n->empty() && (*n)[0].is_string()) return (*n)[0].string_view();
     }
     const auto tangent = [&](const char* handle, const char* axis) {
       const auto h = keyframe.find(handle);
@@ -156,21 +169,27 @@ class Easings {
     // "%.2f_%.2f_%.2f_%.2f" into 20 bytes as rlottie names it (so cut after
     // 19 characters), without printf's cost: every keyframe is named.
     constexpr std::ptrdiff_t kRlottieNameBytes = 20;
-    char name[128];
-    char* at = name;
+    char* at = printed;
     for (const auto& [handle, axis] : {std::pair{"i", "x"}, {"i", "y"}, {"o", "x"}, {"o", "y"}}) {
-      if (at != name) *at++ = '_';
-      at = std::to_chars(at, name + sizeof name, tangent(handle, axis), std::chars_format::fixed, 2).ptr;
+      if (at != printed) *at++ = '_';
+      at = std::to_chars(at, printed + sizeof printed, tangent(handle, axis), std::chars_format::fixed, 2).ptr;
     }
-    return std::string(name, std::min(at - name, kRlottieNameBytes - 1));
+    return std::string_view(printed, std::size_t(std::min(at - printed, kRlottieNameBytes - 1)));
   }
 
   void Scan(const json& value, int depth) {
     if (depth > 64) return;  // deeper than the parser lets a document be
     if (value.is_object()) {
       if (value.contains("t") && value.contains("i")) {
-        double& over = overshoot[NameOf(value)];
-        over = std::max(over, OvershootOf(value));
+        Printed printed;
+        const std::string_view name = NameOf(value, printed);
+        auto found = overshoot.find(name);
+        if (found == overshoot.end()) {
+          // A printed name is kept here; one from the document stays there.
+          const bool inPrinted = name.data() == printed;
+          found = overshoot.emplace(inPrinted ? std::string_view(names.emplace_back(name)) : name, 0.0).first;
+        }
+        found->second = std::max(found->second, OvershootOf(value));
       }
       for (const auto& member : value) Scan(member, depth + 1);
     } else if (value.is_array()) {
@@ -178,14 +197,15 @@ class Easings {
     }
   }
 
-  std::unordered_map<std::string, double> overshoot;
+  std::unordered_map<std::string_view, double> overshoot;
+  std::deque<std::string> names;  // the printed names it is keyed by
 };
 
 // The easings of the document being measured on this thread.
 thread_local const Easings* tEasings = nullptr;
 
 double EasingOvershoot(const json& keyframe) {
-  if (const auto h = keyframe.find("h"); h != keyframe.end() && *h == 1) return 0;  // a hold: no easing
+  if (const auto h = keyframe.find("h"); h != keyframe.end() && IsNumber(*h, 1)) return 0;  // a hold: no easing
   return tEasings ? tEasings->Overshoot(keyframe) : OvershootOf(keyframe);
 }
 
@@ -459,7 +479,7 @@ Paths RegularPath(double segments, double length, bool curved, double side, doub
   return paths;
 }
 
-Paths PathOf(const json& item, const std::string& type) {
+Paths PathOf(const json& item, std::string_view type) {
   const double offset = kSqrt2 * PointSpan(item, "p").MaxAbs();
   if (type == "sh") {
     const auto ks = item.find("ks");
@@ -478,7 +498,7 @@ Paths PathOf(const json& item, const std::string& type) {
   const double corners = std::ceil(std::max(0.0, PropertySpan(item, "pt").High())) + 1;
   const double outer = PropertySpan(item, "or").MaxAbs(), inner = PropertySpan(item, "ir").MaxAbs();
   const bool round = PropertySpan(item, "os").MaxAbs() > 0 || PropertySpan(item, "is").MaxAbs() > 0;
-  const bool star = !(item.contains("sy") && item.at("sy") == 2);
+  const bool star = !(item.contains("sy") && IsNumber(item.at("sy"), 2));
   const double segments = star ? 2 * corners : corners;
   return RegularPath(segments, star ? outer + inner : 2 * outer, round, 2 * outer, offset, 3 * segments + 2);
 }
@@ -590,7 +610,7 @@ class LayerReader {
     }
     for (std::size_t j = start; j < end; ++j) {
       const json& item = items[j];
-      const std::string type = TypeOf(item);
+      const std::string_view type = TypeOf(item);
       const std::string here = at + "/" + std::to_string(j);
       if (type == "gr") {
         data.items += state.times;
@@ -615,9 +635,9 @@ class LayerReader {
   }
 
  private:
-  static std::string TypeOf(const json& item) {
-    const auto ty = item.is_object() ? item.find("ty") : json::const_iterator();
-    return item.is_object() && ty != item.end() && ty->is_string() ? ty->get<std::string>() : "";
+  static std::string_view TypeOf(const json& item) {
+    const auto ty = item.find("ty");  // end() where item is no object
+    return ty != item.end() && ty->is_string() ? ty->string_view() : std::string_view();
   }
 
   Paths Group(const json& group, const GroupState& state, const std::string& here) {
@@ -641,7 +661,7 @@ class LayerReader {
     return paths;
   }
 
-  void Paint(const json& item, const std::string& type, const Paths& paths, const GroupState& state,
+  void Paint(const json& item, std::string_view type, const Paths& paths, const GroupState& state,
              const std::string& here) {
     Drawable d;
     d.scale = state.scale;
@@ -672,8 +692,9 @@ class LayerReader {
     bool any = false;
     for (std::size_t i = 0; i < dashes->size(); ++i) {
       const json& dash = (*dashes)[i];
-      const std::string name =
-          dash.is_object() && dash.contains("n") && dash.at("n").is_string() ? dash.at("n").get<std::string>() : "";
+      const std::string_view name = dash.is_object() && dash.contains("n") && dash.at("n").is_string()
+                                        ? dash.at("n").string_view()
+                                        : std::string_view();
       if (name == "o") continue;
       Span v;
       if (dash.is_object() && dash.contains("v")) AddProperty(dash.at("v"), v);
@@ -769,10 +790,10 @@ class Model {
         const auto id = asset.find("id");
         // rlottie keeps the last asset of an id.
         Asset& a = this->assets[id == asset.end() ? "" : IdOf(*id)];
-        a.object = &asset;
+        a.object = asset;
         a.where = "/assets/" + std::to_string(i);
         const auto layers = asset.find("layers");
-        a.layers = layers != asset.end() && layers->is_array() ? &*layers : nullptr;
+        a.layers = layers != asset.end() && layers->is_array() ? std::optional<json>(*layers) : std::nullopt;
       }
     }
     // Every layer object in the document is in rlottie's model once.
@@ -801,8 +822,8 @@ class Model {
 
  private:
   struct Asset {
-    const json* object = nullptr;
-    const json* layers = nullptr;
+    json object;
+    std::optional<json> layers;
     std::string where;
     bool walking = false;  // on the current chain of precompositions
   };
@@ -818,11 +839,11 @@ class Model {
 
   // rlottie's layers of `layers` (a root or an asset's), read on first use.
   Composition& CompositionOf(const json& layers, const std::string& where, int depth) {
-    const auto found = compositions.find(&layers);
+    const auto found = compositions.find(layers.id());
     if (found != compositions.end()) return *found->second;
     auto made = std::make_unique<Composition>();
     Composition& c = *made;
-    compositions.emplace(&layers, std::move(made));
+    compositions.emplace(layers.id(), std::move(made));
     c.data.resize(layers.size());
     c.placements.resize(layers.size());
     c.chainScale.assign(layers.size(), 0);
@@ -931,9 +952,10 @@ class Model {
         d.where = where + "/masksProperties/" + std::to_string(i);
         if (const auto pt = mask.find("pt"); pt != mask.end()) d.outline = PathOfShape(*pt);
         const auto mode = mask.find("mode");
-        const std::string m = mode != mask.end() && mode->is_string() ? mode->get<std::string>() : "";
+        const std::string_view m = mode != mask.end() && mode->is_string() ? mode->string_view() : std::string_view();
         const auto inv = mask.find("inv");
-        d.wholeSurface = m.rfind("s", 0) == 0 || m.rfind("i", 0) == 0 || (inv != mask.end() && *inv == true);
+        d.wholeSurface = m.rfind("s", 0) == 0 || m.rfind("i", 0) == 0 ||
+                         (inv != mask.end() && inv->is_boolean() && inv->get<bool>());
         data.masks += 1;
         if (d.wholeSurface) data.maskRows += 1;
         data.points += d.outline.points;
@@ -950,8 +972,8 @@ class Model {
       h = PropertySpan(layer, "sh").MaxAbs();
     } else if (type == 2) {
       if (const Asset* a = AssetOf(layer)) {
-        w = PropertySpan(*a->object, "w").MaxAbs();
-        h = PropertySpan(*a->object, "h").MaxAbs();
+        w = PropertySpan(a->object, "w").MaxAbs();
+        h = PropertySpan(a->object, "h").MaxAbs();
       }
       kind = Drawable::Kind::kPicture;
     } else if (type == 0) {
@@ -1133,7 +1155,7 @@ class Model {
 
   double width, height, surface = 0, bands = 1;
   std::unordered_map<std::string, Asset> assets;
-  std::unordered_map<const json*, std::unique_ptr<Composition>> compositions;
+  std::unordered_map<const void*, std::unique_ptr<Composition>> compositions;
   LottieMeasures measures;
   double time = 0;      // nanoseconds
   double areaTime = 0;  // the part of it that grows with the area drawn
@@ -1144,8 +1166,8 @@ class Model {
 
 }  // namespace
 
-LottieMeasures MeasureLottie(const json& root, const std::vector<LottiePicture>& pictures, std::size_t textBytes,
-                             std::size_t values) {
+LottieMeasures MeasureLottie(const CompactJson& root, const std::vector<LottiePicture>& pictures,
+                             std::size_t textBytes, std::size_t values) {
   const Easings easings(root);
   struct Scope {
     explicit Scope(const Easings& e) { tEasings = &e; }
@@ -1153,6 +1175,12 @@ LottieMeasures MeasureLottie(const json& root, const std::vector<LottiePicture>&
   } scope(easings);
   Model model(root, pictures, textBytes, values);
   return model.Run(root);
+}
+
+LottieMeasures MeasureLottie(const OrderedJson& root, const std::vector<LottiePicture>& pictures,
+                             std::size_t textBytes, std::size_t values) {
+  const CompactCopy compact(root);
+  return MeasureLottie(compact.document.root(), pictures, textBytes, values);
 }
 
 }  // namespace vexel

@@ -6,22 +6,26 @@
 // 3-D layer's rotations are flattened into a 2-D matrix.
 #include "LottieFeatures.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "CompactCopy.h"
 #include "Json.h"
 #include "LottieFindings.h"
 
 namespace vexel {
 namespace {
 
-using json = OrderedJson;
+using json = CompactJson;
 
-const json* Find(const json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
+std::optional<json> Find(const json& object, std::string_view key) {
+  const auto found = object.find(key);  // end() where object is no object
+  return found == object.end() ? std::nullopt : std::optional<json>(*found);
 }
 
 // Whether `value` is or may hold an object: points and vertex lists, the
@@ -31,16 +35,106 @@ bool HoldsObjects(const json& value) {
   return value.is_array() && !value.empty() && HoldsObjects(value.front());
 }
 
+// A float as nlohmann's dump() writes it: the shortest digits that read
+// back (its own may differ in the last of 17), as a decimal from 1e-4 up to
+// 1e15 ("2.0", "0.001"), or else with an exponent of at least two digits
+// ("1e+20", "2.5e-07").
+std::string DumpFloat(double value) {
+  if (!std::isfinite(value)) return "null";
+  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+  char scientific[40];
+  const char* end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+  const std::string_view written(scientific, std::size_t(end - scientific));
+  const std::size_t e = written.find('e');
+  std::string digits;
+  for (const char c : written.substr(0, e)) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  const bool negative = written[0] == '-';
+  const int k = int(digits.size());
+  int exponent10 = 0;
+  const char* exponentAt = written.data() + e + 1;
+  if (*exponentAt == '+') ++exponentAt;
+  std::from_chars(exponentAt, end, exponent10);
+  const int n = exponent10 + 1;  // where the point goes, after n digits
+  std::string out = negative ? "-" : "";
+  if (k <= n && n <= 15) {
+    out += digits + std::string(std::size_t(n - k), '0') + ".0";
+  } else if (0 < n && n <= 15) {
+    out += digits.substr(0, std::size_t(n)) + "." + digits.substr(std::size_t(n));
+  } else if (-4 < n && n <= 0) {
+    out += "0." + std::string(std::size_t(-n), '0') + digits;
+  } else {
+    out += digits.substr(0, 1) + (k > 1 ? "." + digits.substr(1) : "");
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "e%c%02d", n - 1 < 0 ? '-' : '+', std::abs(n - 1));
+    out += exponent;
+  }
+  return out;
+}
+
+std::string DumpString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    static const char* const kHex = "0123456789abcdef";
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xf];
+          out += kHex[c & 0xf];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// `value` as nlohmann's dump() writes it, for an id that is no string.
+std::string Dump(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+    case json::value_t::number_integer:
+      if (value.is_number_unsigned()) return std::to_string(value.get<std::uint64_t>());
+      return std::to_string(value.get<std::int64_t>());
+    case json::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
+    case json::value_t::number_float: return DumpFloat(value.get<double>());
+    case json::value_t::string: return DumpString(value.string_view());
+    case json::value_t::array: {
+      std::string out = "[";
+      for (const json& element : value) out += (out.size() > 1 ? "," : "") + Dump(element);
+      return out + "]";
+    }
+    case json::value_t::object: {
+      std::string out = "{";
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        out += (out.size() > 1 ? "," : "") + DumpString(member.key_view()) + ":" + Dump(member.value());
+      }
+      return out + "}";
+    }
+  }
+  return "null";
+}
+
 std::string Quoted(const json& name) { return "\"" + name.get<std::string>() + "\""; }
 
 bool Hidden(const json& object) {
-  const json* hd = Find(object, "hd");
+  const auto hd = Find(object, "hd");
   return hd && hd->is_boolean() && hd->get<bool>();
 }
 
 // A whole number member, or `otherwise`.
 std::int64_t Whole(const json& object, const char* key, std::int64_t otherwise) {
-  const json* value = Find(object, key);
+  const auto value = Find(object, key);
   if (!value || !value->is_number()) return otherwise;
   const double number = value->get<double>();
   return number == std::trunc(number) && std::fabs(number) < 1e15 ? std::int64_t(number) : otherwise;
@@ -68,7 +162,7 @@ const char* UndrawnLayerType(std::int64_t ty) {
 }
 
 // Shape modifiers and items rlottie drops, or null for those it draws.
-const char* UndrawnItem(const std::string& type) {
+const char* UndrawnItem(std::string_view type) {
   for (const char* drawn : {"gr", "rc", "el", "sr", "sh", "fl", "st", "gf", "gs", "tr", "tm", "rp"}) {
     if (type == drawn) return nullptr;
   }
@@ -117,17 +211,17 @@ class FeatureWalk {
   explicit FeatureWalk(std::vector<LoadWarning>& list) : warnings(list, LoadWarning::Kind::kWarning, "warnings") {}
 
   void Run(const json& root) {
-    if (const json* assets = Find(root, "assets"); assets && assets->is_array()) {
+    if (const auto assets = Find(root, "assets"); assets && assets->is_array()) {
       for (std::size_t i = 0; i < assets->size(); ++i) {
         const json& asset = (*assets)[i];
-        const json* layers = Find(asset, "layers");
+        const auto layers = Find(asset, "layers");
         if (!layers) continue;
-        const json* id = Find(asset, "id");
-        const std::string name = id ? (id->is_string() ? id->get<std::string>() : id->dump()) : std::to_string(i);
+        const auto id = Find(asset, "id");
+        const std::string name = id ? (id->is_string() ? id->get<std::string>() : Dump(*id)) : std::to_string(i);
         Layers(*layers, "/assets/" + std::to_string(i) + "/layers", "precomposition \"" + name + "\", ");
       }
     }
-    if (const json* layers = Find(root, "layers")) Layers(*layers, "/layers", "");
+    if (const auto layers = Find(root, "layers")) Layers(*layers, "/layers", "");
     warnings.Close();
   }
 
@@ -137,7 +231,7 @@ class FeatureWalk {
     for (std::size_t i = 0; i < layers.size(); ++i) {
       const json& layer = layers[i];
       if (!layer.is_object() || Hidden(layer)) continue;
-      const json* nm = Find(layer, "nm");
+      const auto nm = Find(layer, "nm");
       const std::string label = owner + "layer " + (nm && nm->is_string() ? Quoted(*nm) + ", " : "") + "index " +
                                 std::to_string(i);
       LayerFindings found;
@@ -151,21 +245,21 @@ class FeatureWalk {
     if (const char* what = UndrawnLayerType(Whole(layer, "ty", 0))) found.Add(what, at);
     if (Whole(layer, "ddd", 0) == 1) found.Add("a 3-D layer is drawn flat: no perspective and no depth order", at);
     BlendMode(layer, at, found);
-    if (const json* effects = Find(layer, "ef"); effects && effects->is_array()) {
+    if (const auto effects = Find(layer, "ef"); effects && effects->is_array()) {
       std::string names;
       std::size_t enabled = 0;
       for (const json& effect : *effects) {
         if (Whole(effect, "en", 1) == 0) continue;
-        const json* nm = Find(effect, "nm");
+        const auto nm = Find(effect, "nm");
         if (++enabled <= 3) names += (names.empty() ? " " : ", ") + (nm && nm->is_string() ? Quoted(*nm) : "unnamed");
       }
       if (enabled > 3) names += ", ...";
       if (enabled > 0) found.Add("effects are not applied:" + names, at + "/ef");
     }
-    if (const json* styles = Find(layer, "sy"); styles && styles->is_array() && !styles->empty()) {
+    if (const auto styles = Find(layer, "sy"); styles && styles->is_array() && !styles->empty()) {
       found.Add("layer styles are not applied", at + "/sy");
     }
-    if (const json* masks = Find(layer, "masksProperties"); masks && masks->is_array()) {
+    if (const auto masks = Find(layer, "masksProperties"); masks && masks->is_array()) {
       for (std::size_t i = 0; i < masks->size(); ++i) {
         Mask((*masks)[i], at + "/masksProperties/" + std::to_string(i), found);
       }
@@ -181,15 +275,15 @@ class FeatureWalk {
   }
 
   static void Mask(const json& mask, const std::string& at, LayerFindings& found) {
-    const json* mode = Find(mask, "mode");
+    const auto mode = Find(mask, "mode");
     if (mode && mode->is_string()) {
-      const std::string& m = mode->get_ref<const std::string&>();
+      const std::string_view m = mode->string_view();
       if (m != "a" && m != "s" && m != "i" && m != "f" && m != "n") {
-        found.Add("mask mode \"" + m + "\" is not applied: the mask is ignored", at + "/mode");
+        found.Add("mask mode \"" + std::string(m) + "\" is not applied: the mask is ignored", at + "/mode");
       }
     }
-    if (const json* expansion = Find(mask, "x"); expansion && expansion->is_object()) {
-      const json* k = Find(*expansion, "k");
+    if (const auto expansion = Find(mask, "x"); expansion && expansion->is_object()) {
+      const auto k = Find(*expansion, "k");
       if (Whole(*expansion, "a", 0) == 1 || (k && k->is_number() && k->get<double>() != 0)) {
         found.Add("mask expansion is not applied", at + "/x");
       }
@@ -202,13 +296,13 @@ class FeatureWalk {
   void Walk(const json& value, std::string& at, LayerFindings& found) {
     if (value.is_array()) {
       for (std::size_t i = 0; i < value.size(); ++i) {
-        if (HoldsObjects(value[i])) Enter(value[i], std::to_string(i), at, found);
+        if (HoldsObjects(value[i])) Enter(value[i], i, at, found);
       }
       return;
     }
     if (!value.is_object()) return;
     for (auto member = value.begin(); member != value.end(); ++member) {
-      const std::string& key = member.key();
+      const std::string_view key = member.key_view();
       if (member->is_string() && key == "x") {
         found.Add("an expression is not run: the property keeps its value in the document", at);
       } else if (member->is_string() && key == "sid") {
@@ -217,31 +311,52 @@ class FeatureWalk {
       if (!HoldsObjects(*member) || key == "ef" || key == "t" || key == "sy") continue;
       if ((key == "shapes" || key == "it") && member->is_array()) {
         const std::size_t mark = at.size();
-        at += "/" + key;
-        for (std::size_t i = 0; i < member->size(); ++i) Item((*member)[i], std::to_string(i), at, found);
+        at += '/';
+        at += key;
+        for (std::size_t i = 0; i < member->size(); ++i) Item((*member)[i], i, at, found);
         at.resize(mark);
         continue;
       }
-      Enter(member.value(), PointerToken(key), at, found);
+      Enter(member.value(), key, at, found);
     }
   }
 
-  void Item(const json& item, const std::string& token, std::string& at, LayerFindings& found) {
+  void Item(const json& item, std::size_t index, std::string& at, LayerFindings& found) {
     if (!item.is_object() || Hidden(item)) return;
     const std::size_t mark = at.size();
-    at += "/" + token;
-    const json* ty = Find(item, "ty");
+    at += '/';
+    at += std::to_string(index);
+    const auto ty = Find(item, "ty");
     if (ty && ty->is_string()) {
-      if (const char* what = UndrawnItem(ty->get<std::string>())) found.Add(what, at);
+      if (const char* what = UndrawnItem(ty->string_view())) found.Add(what, at);
     }
     BlendMode(item, at, found);
     Walk(item, at, found);
     at.resize(mark);
   }
 
-  void Enter(const json& value, const std::string& token, std::string& at, LayerFindings& found) {
+  // Enters a member: its name as a pointer's token ("~" and "/" escaped).
+  void Enter(const json& value, std::string_view key, std::string& at, LayerFindings& found) {
     const std::size_t mark = at.size();
-    at += "/" + token;
+    at += '/';
+    for (const char c : key) {
+      if (c == '~') {
+        at += "~0";
+      } else if (c == '/') {
+        at += "~1";
+      } else {
+        at += c;
+      }
+    }
+    Walk(value, at, found);
+    at.resize(mark);
+  }
+
+  // Enters an element.
+  void Enter(const json& value, std::size_t index, std::string& at, LayerFindings& found) {
+    const std::size_t mark = at.size();
+    at += '/';
+    at += std::to_string(index);
     Walk(value, at, found);
     at.resize(mark);
   }
@@ -251,6 +366,13 @@ class FeatureWalk {
 
 }  // namespace
 
-void WarnOfUndrawnFeatures(const json& root, std::vector<LoadWarning>& warnings) { FeatureWalk(warnings).Run(root); }
+void WarnOfUndrawnFeatures(const CompactJson& root, std::vector<LoadWarning>& warnings) {
+  FeatureWalk(warnings).Run(root);
+}
+
+void WarnOfUndrawnFeatures(const OrderedJson& root, std::vector<LoadWarning>& warnings) {
+  const CompactCopy compact(root);
+  WarnOfUndrawnFeatures(compact.document.root(), warnings);
+}
 
 }  // namespace vexel
