@@ -1,8 +1,10 @@
 #include "LottieBudget.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -123,15 +125,35 @@ double FirstNumber(const json& object, const char* key) {
   return 0;
 }
 
+// The members of a keyframe its easing is read from (null where it has none).
+struct Keyframe {
+  json n, i, o;
+  bool timed = false;  // it has "t"
+
+  explicit Keyframe(const json& keyframe) {
+    if (!keyframe.is_object()) return;
+    for (auto member = keyframe.begin(), end = keyframe.end(); member != end; ++member) {
+      const std::string_view key = member.key_view();
+      if (key.size() != 1) continue;
+      switch (key[0]) {
+        case 'n': n = member.value(); break;
+        case 'i': i = member.value(); break;
+        case 'o': o = member.value(); break;
+        case 't': timed = true; break;
+      }
+    }
+  }
+  bool HasIn(const json& keyframe) const { return !i.is_null() || keyframe.contains("i"); }
+};
+
 // How far a keyframe's easing carries a value past its two ends, in units
 // of their distance: the easing is a Bézier curve from (0, 0) to (1, 1)
 // whose control points' y are the first of "o" and "i"; it stays between
 // the lowest and the highest of 0, 1 and those.
-double OvershootOf(const json& keyframe) {
+double OvershootOf(const Keyframe& keyframe) {
   double over = 0;
-  for (const char* handle : {"i", "o"}) {
-    const auto h = keyframe.find(handle);
-    if (h == keyframe.end() || !h->is_object()) continue;
+  for (const json* h : {&keyframe.i, &keyframe.o}) {
+    if (!h->is_object()) continue;
     const double y = FirstNumber(*h, "y");
     over = std::max({over, y - 1, -y});
   }
@@ -141,64 +163,85 @@ double OvershootOf(const json& keyframe) {
 // rlottie shares one easing among keyframes of one name: the "n" they give,
 // or their tangents printed to 20 characters. A keyframe may thus move with
 // any easing of its name in the document: this keeps the largest overshoot
-// of each name.
+// of each name, and for each keyframe it met, where that of its name is.
 class Easings {
  public:
   explicit Easings(const json& root) { Scan(root, 0); }
 
   double Overshoot(const json& keyframe) const {
-    Printed name;
-    const auto found = overshoot.find(NameOf(keyframe, name));
-    return found == overshoot.end() ? OvershootOf(keyframe) : found->second;
+    if (const auto met = ofKeyframe.find(keyframe.id()); met != ofKeyframe.end()) return *met->second;
+    const Keyframe k(keyframe);
+    const auto found = overshoot.find(NameOf(k));
+    return found == overshoot.end() ? OvershootOf(k) : found->second;
   }
 
  private:
-  using Printed = char[128];
-
   // The easing's name: a view of the keyframe's "n" in the document, or of
-  // its tangents printed into `printed`.
-  static std::string_view NameOf(const json& keyframe, Printed& printed) {
-    if (const auto n = keyframe.find("n"); n != keyframe.end()) {
-      if (n->is_string() && !n->string_view().empty()) return n->string_view();
-      if (n->is_array() && !n->empty() && (*n)[0].is_string()) return (*n)[0].string_view();
-    }
-    const auto tangent = [&](const char* handle, const char* axis) {
-      const auto h = keyframe.find(handle);
-      return h == keyframe.end() || !h->is_object() ? 0.0 : double(float(FirstNumber(*h, axis)));
+  // its tangents printed once for each set of them.
+  std::string_view NameOf(const Keyframe& keyframe) const {
+    const json& n = keyframe.n;
+    if (n.is_string() && !n.string_view().empty()) return n.string_view();
+    if (n.is_array() && !n.empty() && n[0].is_string()) return n[0].string_view();
+    const auto tangent = [](const json& h, const char* axis) {
+      return h.is_object() ? float(FirstNumber(h, axis)) : 0.0f;
     };
+    const Tangents tangents = {tangent(keyframe.i, "x"), tangent(keyframe.i, "y"), tangent(keyframe.o, "x"),
+                               tangent(keyframe.o, "y")};
+    const auto known = printed.find(tangents);
+    if (known != printed.end()) return known->second;
     // "%.2f_%.2f_%.2f_%.2f" into 20 bytes as rlottie names it (so cut after
-    // 19 characters), without printf's cost: every keyframe is named.
+    // 19 characters), without printf's cost.
     constexpr std::ptrdiff_t kRlottieNameBytes = 20;
-    char* at = printed;
-    for (const auto& [handle, axis] : {std::pair{"i", "x"}, {"i", "y"}, {"o", "x"}, {"o", "y"}}) {
-      if (at != printed) *at++ = '_';
-      at = std::to_chars(at, printed + sizeof printed, tangent(handle, axis), std::chars_format::fixed, 2).ptr;
+    char name[128];
+    char* at = name;
+    for (const float t : tangents) {
+      if (at != name) *at++ = '_';
+      at = std::to_chars(at, name + sizeof name, double(t), std::chars_format::fixed, 2).ptr;
     }
-    return std::string_view(printed, std::size_t(std::min(at - printed, kRlottieNameBytes - 1)));
+    const std::string& kept = names.emplace_back(name, std::size_t(std::min(at - name, kRlottieNameBytes - 1)));
+    return printed.emplace(tangents, kept).first->second;
   }
 
   void Scan(const json& value, int depth) {
     if (depth > 64) return;  // deeper than the parser lets a document be
-    if (value.is_object()) {
-      if (value.contains("t") && value.contains("i")) {
-        Printed printed;
-        const std::string_view name = NameOf(value, printed);
-        auto found = overshoot.find(name);
-        if (found == overshoot.end()) {
-          // A printed name is kept here; one from the document stays there.
-          const bool inPrinted = name.data() == printed;
-          found = overshoot.emplace(inPrinted ? std::string_view(names.emplace_back(name)) : name, 0.0).first;
-        }
-        found->second = std::max(found->second, OvershootOf(value));
+    const json::value_t type = value.type();
+    if (type == json::value_t::object) {
+      const Keyframe keyframe(value);
+      if (keyframe.timed && keyframe.HasIn(value)) {
+        double& over = overshoot.emplace(NameOf(keyframe), 0.0).first->second;
+        over = std::max(over, OvershootOf(keyframe));
+        ofKeyframe.emplace(value.id(), &over);
       }
-      for (const auto& member : value) Scan(member, depth + 1);
-    } else if (value.is_array()) {
-      for (const json& v : value) Scan(v, depth + 1);
+    } else if (type != json::value_t::array) {
+      return;
+    }
+    for (const json& v : value) {
+      const json::value_t t = v.type();
+      if (t == json::value_t::object || t == json::value_t::array) Scan(v, depth + 1);
     }
   }
 
-  std::unordered_map<std::string_view, double> overshoot;
-  std::deque<std::string> names;  // the printed names it is keyed by
+  // Tangents by their bits: the same floats print the same name.
+  using Tangents = std::array<float, 4>;
+  struct TangentsHash {
+    std::size_t operator()(const Tangents& t) const {
+      std::uint64_t h = 0;
+      for (const float f : t) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 0x100000001b3ull;
+      }
+      return std::size_t(h ^ (h >> 29));
+    }
+  };
+  struct TangentsEqual {
+    bool operator()(const Tangents& a, const Tangents& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
+  };
+
+  std::unordered_map<std::string_view, double> overshoot;  // node values stay put: ofKeyframe points at them
+  std::unordered_map<const void*, const double*> ofKeyframe;
+  mutable std::unordered_map<Tangents, std::string_view, TangentsHash, TangentsEqual> printed;
+  mutable std::deque<std::string> names;  // the printed names, which the maps view
 };
 
 // The easings of the document being measured on this thread.
@@ -206,7 +249,7 @@ thread_local const Easings* tEasings = nullptr;
 
 double EasingOvershoot(const json& keyframe) {
   if (const auto h = keyframe.find("h"); h != keyframe.end() && IsNumber(*h, 1)) return 0;  // a hold: no easing
-  return tEasings ? tEasings->Overshoot(keyframe) : OvershootOf(keyframe);
+  return tEasings ? tEasings->Overshoot(keyframe) : OvershootOf(Keyframe(keyframe));
 }
 
 void AddProperty(const json& property, Span& span, std::size_t components = 1) {
