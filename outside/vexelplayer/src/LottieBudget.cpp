@@ -81,8 +81,15 @@ std::string Count(double value) {
   return text;
 }
 
+// Whether `value` is a number, at one look at its type.
+bool Numeric(const json& value) {
+  const json::value_t type = value.type();
+  return type == json::value_t::number_float || type == json::value_t::number_unsigned ||
+         type == json::value_t::number_integer;
+}
+
 // Whether `value` is the number `n`, as nlohmann's value == n reads.
-bool IsNumber(const json& value, double n) { return value.is_number() && value.get<double>() == n; }
+bool IsNumber(const json& value, double n) { return Numeric(value) && value.get<double>() == n; }
 
 // ---- What a property can take ----
 
@@ -106,11 +113,11 @@ struct Span {
 // The first `components` numbers of a value: rlottie reads one of a number
 // property, two (x and y) of a point.
 void AddNumbers(const json& value, Span& span, std::size_t components) {
-  if (value.is_number()) {
+  if (Numeric(value)) {
     span.Add(value.get<double>());
   } else if (value.is_array()) {
     for (std::size_t i = 0; i < value.size() && i < components; ++i) {
-      if (value[i].is_number()) span.Add(value[i].get<double>());
+      if (Numeric(value[i])) span.Add(value[i].get<double>());
     }
   }
 }
@@ -120,10 +127,36 @@ bool IsKeyframes(const json& k) { return k.is_array() && !k.empty() && k[0].is_o
 double FirstNumber(const json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end()) return 0;
-  if (found->is_number()) return found->get<double>();
-  if (found->is_array() && !found->empty() && (*found)[0].is_number()) return (*found)[0].get<double>();
+  if (Numeric(*found)) return found->get<double>();
+  if (found->is_array() && !found->empty() && Numeric((*found)[0])) return (*found)[0].get<double>();
   return 0;
 }
+
+// The first number of a value, as FirstNumber reads a member.
+double FirstNumberOf(const json& value) {
+  if (Numeric(value)) return value.get<double>();
+  if (value.is_array() && !value.empty()) {
+    const json first = value[0];
+    if (Numeric(first)) return first.get<double>();
+  }
+  return 0;
+}
+
+// An easing handle {"x": ..., "y": ...}: the first number of each.
+struct Handle {
+  bool given = false;  // it is an object
+  double x = 0, y = 0;
+
+  explicit Handle(const json& handle) {
+    if (!handle.is_object()) return;
+    given = true;
+    for (auto member = handle.begin(), end = handle.end(); member != end; ++member) {
+      const std::string_view key = member.key_view();
+      if (key == "x") x = FirstNumberOf(member.value());
+      if (key == "y") y = FirstNumberOf(member.value());
+    }
+  }
+};
 
 // The members of a keyframe its easing is read from (null where it has none).
 struct Keyframe {
@@ -150,11 +183,11 @@ struct Keyframe {
 // of their distance: the easing is a Bézier curve from (0, 0) to (1, 1)
 // whose control points' y are the first of "o" and "i"; it stays between
 // the lowest and the highest of 0, 1 and those.
-double OvershootOf(const Keyframe& keyframe) {
+double OvershootOf(const Handle& in, const Handle& out) {
   double over = 0;
-  for (const json* h : {&keyframe.i, &keyframe.o}) {
-    if (!h->is_object()) continue;
-    const double y = FirstNumber(*h, "y");
+  for (const Handle* h : {&in, &out}) {
+    if (!h->given) continue;
+    const double y = h->y;
     over = std::max({over, y - 1, -y});
   }
   return over;
@@ -166,27 +199,28 @@ double OvershootOf(const Keyframe& keyframe) {
 // of each name, and for each keyframe it met, where that of its name is.
 class Easings {
  public:
-  explicit Easings(const json& root) { Scan(root, 0); }
+  explicit Easings(const json& root) {
+    Scan(root, 0);
+    std::sort(ofKeyframe.begin(), ofKeyframe.end());
+  }
 
   double Overshoot(const json& keyframe) const {
-    if (const auto met = ofKeyframe.find(keyframe.id()); met != ofKeyframe.end()) return *met->second;
+    const auto met = std::lower_bound(ofKeyframe.begin(), ofKeyframe.end(), Met{keyframe.id(), nullptr});
+    if (met != ofKeyframe.end() && met->first == keyframe.id()) return *met->second;
     const Keyframe k(keyframe);
-    const auto found = overshoot.find(NameOf(k));
-    return found == overshoot.end() ? OvershootOf(k) : found->second;
+    const Handle in(k.i), out(k.o);
+    const auto found = overshoot.find(NameOf(k, in, out));
+    return found == overshoot.end() ? OvershootOf(in, out) : found->second;
   }
 
  private:
   // The easing's name: a view of the keyframe's "n" in the document, or of
   // its tangents printed once for each set of them.
-  std::string_view NameOf(const Keyframe& keyframe) const {
+  std::string_view NameOf(const Keyframe& keyframe, const Handle& in, const Handle& out) const {
     const json& n = keyframe.n;
     if (n.is_string() && !n.string_view().empty()) return n.string_view();
     if (n.is_array() && !n.empty() && n[0].is_string()) return n[0].string_view();
-    const auto tangent = [](const json& h, const char* axis) {
-      return h.is_object() ? float(FirstNumber(h, axis)) : 0.0f;
-    };
-    const Tangents tangents = {tangent(keyframe.i, "x"), tangent(keyframe.i, "y"), tangent(keyframe.o, "x"),
-                               tangent(keyframe.o, "y")};
+    const Tangents tangents = {float(in.x), float(in.y), float(out.x), float(out.y)};
     const auto known = printed.find(tangents);
     if (known != printed.end()) return known->second;
     // "%.2f_%.2f_%.2f_%.2f" into 20 bytes as rlottie names it (so cut after
@@ -208,9 +242,10 @@ class Easings {
     if (type == json::value_t::object) {
       const Keyframe keyframe(value);
       if (keyframe.timed && keyframe.HasIn(value)) {
-        double& over = overshoot.emplace(NameOf(keyframe), 0.0).first->second;
-        over = std::max(over, OvershootOf(keyframe));
-        ofKeyframe.emplace(value.id(), &over);
+        const Handle in(keyframe.i), out(keyframe.o);
+        double& over = overshoot.emplace(NameOf(keyframe, in, out), 0.0).first->second;
+        over = std::max(over, OvershootOf(in, out));
+        ofKeyframe.emplace_back(value.id(), &over);
       }
     } else if (type != json::value_t::array) {
       return;
@@ -239,7 +274,8 @@ class Easings {
   };
 
   std::unordered_map<std::string_view, double> overshoot;  // node values stay put: ofKeyframe points at them
-  std::unordered_map<const void*, const double*> ofKeyframe;
+  using Met = std::pair<const void*, const double*>;
+  std::vector<Met> ofKeyframe;  // sorted by the keyframe's id
   mutable std::unordered_map<Tangents, std::string_view, TangentsHash, TangentsEqual> printed;
   mutable std::deque<std::string> names;  // the printed names, which the maps view
 };
@@ -249,7 +285,9 @@ thread_local const Easings* tEasings = nullptr;
 
 double EasingOvershoot(const json& keyframe) {
   if (const auto h = keyframe.find("h"); h != keyframe.end() && IsNumber(*h, 1)) return 0;  // a hold: no easing
-  return tEasings ? tEasings->Overshoot(keyframe) : OvershootOf(Keyframe(keyframe));
+  if (tEasings) return tEasings->Overshoot(keyframe);
+  const Keyframe k(keyframe);
+  return OvershootOf(Handle(k.i), Handle(k.o));
 }
 
 void AddProperty(const json& property, Span& span, std::size_t components = 1) {
@@ -301,7 +339,7 @@ double AnisotropyOf(const json& transform) {
   if (s == transform.end() || !s->is_object()) return 1;
   double worst = 1;
   const auto ratio = [&worst](const json& value) {
-    if (!value.is_array() || value.size() < 2 || !value[0].is_number() || !value[1].is_number()) return;
+    if (!value.is_array() || value.size() < 2 || !Numeric(value[0]) || !Numeric(value[1])) return;
     const double x = std::fabs(value[0].get<double>()), y = std::fabs(value[1].get<double>());
     const double small = std::min(x, y), large = std::max(x, y);
     if (large > 0) worst = std::max(worst, small > 0 ? large / small : HUGE_VAL);
@@ -426,13 +464,24 @@ struct ShapeData {
   double reach = 0, width = 0, height = 0;
   double vertices = 0;
   Span xs, ys;
+  std::vector<std::array<double, 2>> v, i, o;  // the value being added, read once
 };
 
-double Coordinate(const json& points, std::size_t index, std::size_t axis) {
-  if (!points.is_array() || index >= points.size()) return 0;
-  const json& p = points[index];
-  if (!p.is_array() || axis >= p.size() || !p[axis].is_number()) return 0;
-  return p[axis].get<double>();
+// The first two numbers of each of the first `n` points of `points`, 0
+// where there are none.
+void ReadPoints(const json& points, std::size_t n, std::vector<std::array<double, 2>>& read) {
+  read.assign(n, {0, 0});
+  if (!points.is_array()) return;
+  const std::size_t given = std::min(n, points.size());
+  for (std::size_t k = 0; k < given; ++k) {
+    const json p = points[k];
+    if (!p.is_array()) continue;
+    const std::size_t axes = std::min<std::size_t>(2, p.size());
+    for (std::size_t axis = 0; axis < axes; ++axis) {
+      const json c = p[axis];
+      if (Numeric(c)) read[k][axis] = c.get<double>();
+    }
+  }
 }
 
 void AddShapeValue(const json& value, ShapeData& shape) {
@@ -443,27 +492,27 @@ void AddShapeValue(const json& value, ShapeData& shape) {
   if (!value.is_object()) return;
   const auto v = value.find("v");
   if (v == value.end() || !v->is_array()) return;
-  const json empty = json::array();
   const auto in = value.find("i"), out = value.find("o");
-  const json& i = in != value.end() ? *in : empty;
-  const json& o = out != value.end() ? *out : empty;
   const std::size_t n = v->size();
+  ReadPoints(*v, n, shape.v);
+  ReadPoints(in != value.end() ? *in : json::array(), n, shape.i);
+  ReadPoints(out != value.end() ? *out : json::array(), n, shape.o);
   shape.vertices = std::max(shape.vertices, double(n));
   if (shape.longest.size() < n) {
     shape.longest.resize(n, 0);
     shape.curved.resize(n, false);
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const double x = Coordinate(*v, k, 0), y = Coordinate(*v, k, 1);
-    const double ox = Coordinate(o, k, 0), oy = Coordinate(o, k, 1);
-    const double ix = Coordinate(i, k, 0), iy = Coordinate(i, k, 1);
+    const auto [x, y] = shape.v[k];
+    const auto [ox, oy] = shape.o[k];
+    const auto [ix, iy] = shape.i[k];
     for (const double px : {x, x + ox, x + ix}) shape.xs.Add(px);
     for (const double py : {y, y + oy, y + iy}) shape.ys.Add(py);
     // The segment to the next vertex (the last closes the path) lies within
     // its control polygon.
     const std::size_t next = (k + 1) % n;
-    const double nx = Coordinate(*v, next, 0), ny = Coordinate(*v, next, 1);
-    const double nix = Coordinate(i, next, 0), niy = Coordinate(i, next, 1);
+    const auto [nx, ny] = shape.v[next];
+    const auto [nix, niy] = shape.i[next];
     const double length = std::hypot(ox, oy) + std::hypot(nx + nix - x - ox, ny + niy - y - oy) + std::hypot(nix, niy);
     shape.longest[k] = std::max(shape.longest[k], length);
     if (ox != 0 || oy != 0 || nix != 0 || niy != 0) shape.curved[k] = true;
@@ -579,7 +628,7 @@ Paths StrokeOutline(const Paths& paths, double width, int join, int cap, double 
 
 int IntegerOf(const json& object, const char* key, int fallback) {
   const auto found = object.find(key);
-  return found != object.end() && found->is_number() ? int(found->get<double>()) : fallback;
+  return found != object.end() && Numeric(*found) ? int(found->get<double>()) : fallback;
 }
 
 // ---- Layers ----
@@ -786,7 +835,7 @@ Placement PlacementOf(const json& layer) {
 std::string IdOf(const json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_number_integer()) return std::to_string(value.get<std::int64_t>());
-  if (value.is_number()) return std::to_string(std::int64_t(value.get<double>()));
+  if (Numeric(value)) return std::to_string(std::int64_t(value.get<double>()));
   return "";
 }
 
@@ -892,12 +941,15 @@ class Model {
     c.chainScale.assign(layers.size(), 0);
     c.chainAnisotropy.assign(layers.size(), 1);
     for (std::size_t i = 0; i < layers.size(); ++i) {
-      const json& layer = layers[i];
+      // Checked: a root's "layers" that is no array (which the engine
+      // refuses before) throws here, as nlohmann does, rather than being
+      // read as one.
+      const json& layer = layers.at(i);
       const std::string here = where + "/" + std::to_string(i);
       c.data[i] = std::make_unique<LayerData>();
       if (!layer.is_object()) continue;
       c.placements[i] = PlacementOf(layer);
-      if (const auto ind = layer.find("ind"); ind != layer.end() && ind->is_number()) {
+      if (const auto ind = layer.find("ind"); ind != layer.end() && Numeric(*ind)) {
         c.byIndex[std::int64_t(ind->get<double>())].push_back(i);
       }
       ReadLayer(layer, here, *c.data[i]);
@@ -941,7 +993,7 @@ class Model {
       // The parent, where rlottie finds one (the last layer of that index).
       const json& layer = layers[at];
       const auto parent = layer.find("parent");
-      if (parent == layer.end() || !parent->is_number()) break;
+      if (parent == layer.end() || !Numeric(*parent)) break;
       const auto candidates = c.byIndex.find(std::int64_t(parent->get<double>()));
       if (candidates == c.byIndex.end()) break;
       std::size_t next = at;
@@ -1059,7 +1111,7 @@ class Model {
       Instance(data, s, a, here);
       const int type = IntegerOf(layer, "ty", 3);
       if (const auto tt = layer.find("tt");
-          tt != layer.end() && tt->is_number() && tt->get<double>() >= 1 && tt->get<double>() <= 4) {
+          tt != layer.end() && Numeric(*tt) && tt->get<double>() >= 1 && tt->get<double>() <= 4) {
         // A track matte: rlottie keeps two surfaces of the frame's size for it.
         measures.mattes += 1;
         surfaceBytes += 2 * kPixelBytes * surface;
