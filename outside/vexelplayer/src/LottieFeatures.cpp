@@ -31,8 +31,11 @@ std::optional<json> Find(const json& object, std::string_view key) {
 // Whether `value` is or may hold an object: points and vertex lists, the
 // bulk of a document, are arrays of numbers or of such arrays.
 bool HoldsObjects(const json& value) {
-  if (value.is_object()) return true;
-  return value.is_array() && !value.empty() && HoldsObjects(value.front());
+  switch (value.type()) {
+    case json::value_t::object: return true;
+    case json::value_t::array: return !value.empty() && HoldsObjects(value.front());
+    default: return false;
+  }
 }
 
 // A float as nlohmann's dump() writes it: the shortest digits that read
@@ -175,21 +178,57 @@ const char* UndrawnItem(std::string_view type) {
   return "a shape item of this type is not drawn";
 }
 
+// A place within a layer, the tokens of its JSON pointer after the layer's
+// own: written out only where a finding is first seen.
+class Place {
+ public:
+  explicit Place(const std::string& layer) : layer(layer) {}
+  void Push(std::string_view key) { tokens.push_back({key, 0}); }
+  void Push(std::size_t index) { tokens.push_back({{}, index + 1}); }
+  void Pop() { tokens.pop_back(); }
+
+  std::string Text() const {
+    std::string text = layer;
+    for (const Token& token : tokens) {
+      text += '/';
+      if (token.index > 0) {
+        text += std::to_string(token.index - 1);
+        continue;
+      }
+      for (const char c : token.key) {  // "~" and "/" escaped
+        if (c == '~') {
+          text += "~0";
+        } else if (c == '/') {
+          text += "~1";
+        } else {
+          text += c;
+        }
+      }
+    }
+    return text;
+  }
+
+ private:
+  struct Token {
+    std::string_view key;
+    std::size_t index;  // the element's index + 1, or 0 for a member named key
+  };
+  const std::string& layer;
+  std::vector<Token> tokens;
+};
+
 // The findings of one layer, each said once with its count and first place.
 class LayerFindings {
  public:
-  void Add(std::string what, const std::string& at) {
-    for (Seen& s : seen) {
-      if (s.what == what) {
-        ++s.count;
-        return;
-      }
-    }
-    seen.push_back({std::move(what), at, 1});
+  void Add(std::string_view what, const std::string& at) {
+    if (!Seen(what)) seen.push_back({std::string(what), at, 1});
+  }
+  void Add(std::string_view what, const Place& at) {
+    if (!Seen(what)) seen.push_back({std::string(what), at.Text(), 1});
   }
 
   void Report(const std::string& layer, LottieFindings& warnings) const {
-    for (const Seen& s : seen) {
+    for (const Finding& s : seen) {
       warnings.Add(layer, s.what + (s.count == 1 ? " (at " + s.first + ")"
                                                  : " (" + std::to_string(s.count) + " places, the first at " +
                                                        s.first + ")"),
@@ -198,12 +237,23 @@ class LayerFindings {
   }
 
  private:
-  struct Seen {
+  // Counts `what` if it was seen before.
+  bool Seen(std::string_view what) {
+    for (Finding& s : seen) {
+      if (s.what == what) {
+        ++s.count;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  struct Finding {
     std::string what;
     std::string first;
     std::size_t count;
   };
-  std::vector<Seen> seen;
+  std::vector<Finding> seen;
 };
 
 class FeatureWalk {
@@ -235,16 +285,15 @@ class FeatureWalk {
       const std::string label = owner + "layer " + (nm && nm->is_string() ? Quoted(*nm) + ", " : "") + "index " +
                                 std::to_string(i);
       LayerFindings found;
-      std::string place = at + "/" + std::to_string(i);
-      Layer(layer, place, found);
+      Layer(layer, at + "/" + std::to_string(i), found);
       found.Report(label, warnings);
     }
   }
 
-  void Layer(const json& layer, std::string& at, LayerFindings& found) {
+  void Layer(const json& layer, const std::string& at, LayerFindings& found) {
     if (const char* what = UndrawnLayerType(Whole(layer, "ty", 0))) found.Add(what, at);
     if (Whole(layer, "ddd", 0) == 1) found.Add("a 3-D layer is drawn flat: no perspective and no depth order", at);
-    BlendMode(layer, at, found);
+    if (const std::string mode = BlendMode(layer); !mode.empty()) found.Add(mode, at + "/bm");
     if (const auto effects = Find(layer, "ef"); effects && effects->is_array()) {
       std::string names;
       std::size_t enabled = 0;
@@ -264,14 +313,15 @@ class FeatureWalk {
         Mask((*masks)[i], at + "/masksProperties/" + std::to_string(i), found);
       }
     }
-    Walk(layer, at, found);
+    Place place(at);
+    Walk(layer, place, found);
   }
 
-  static void BlendMode(const json& object, const std::string& at, LayerFindings& found) {
+  // What the object's blend mode ("bm") is drawn as, or nothing for normal.
+  static std::string BlendMode(const json& object) {
     const std::int64_t mode = Whole(object, "bm", 0);
-    if (mode == 0) return;
-    found.Add("blend mode " + std::to_string(mode) + " (" + BlendModeName(mode) + ") is not applied: drawn as normal",
-              at + "/bm");
+    if (mode == 0) return "";
+    return "blend mode " + std::to_string(mode) + " (" + BlendModeName(mode) + ") is not applied: drawn as normal";
   }
 
   static void Mask(const json& mask, const std::string& at, LayerFindings& found) {
@@ -293,72 +343,54 @@ class FeatureWalk {
   // Expressions and slots anywhere in the layer, and shape items in its
   // "shapes" and its groups' "it". Effects (said above) and text data, which
   // rlottie never reads, are not entered.
-  void Walk(const json& value, std::string& at, LayerFindings& found) {
-    if (value.is_array()) {
-      for (std::size_t i = 0; i < value.size(); ++i) {
-        if (HoldsObjects(value[i])) Enter(value[i], i, at, found);
+  void Walk(const json& value, Place& at, LayerFindings& found) {
+    const json::value_t type = value.type();
+    if (type == json::value_t::array) {
+      const std::size_t size = value.size();
+      for (std::size_t i = 0; i < size; ++i) {
+        const json element = value[i];
+        if (!HoldsObjects(element)) continue;
+        at.Push(i);
+        Walk(element, at, found);
+        at.Pop();
       }
       return;
     }
-    if (!value.is_object()) return;
-    for (auto member = value.begin(); member != value.end(); ++member) {
+    if (type != json::value_t::object) return;
+    for (auto member = value.begin(), end = value.end(); member != end; ++member) {
       const std::string_view key = member.key_view();
-      if (member->is_string() && key == "x") {
+      const json v = member.value();
+      if (key == "x" && v.is_string()) {
         found.Add("an expression is not run: the property keeps its value in the document", at);
-      } else if (member->is_string() && key == "sid") {
+      } else if (key == "sid" && v.is_string()) {
         found.Add("a slot (\"sid\") is not filled: the property keeps its value in the document", at);
       }
-      if (!HoldsObjects(*member) || key == "ef" || key == "t" || key == "sy") continue;
-      if ((key == "shapes" || key == "it") && member->is_array()) {
-        const std::size_t mark = at.size();
-        at += '/';
-        at += key;
-        for (std::size_t i = 0; i < member->size(); ++i) Item((*member)[i], i, at, found);
-        at.resize(mark);
-        continue;
+      if (key == "ef" || key == "t" || key == "sy" || !HoldsObjects(v)) continue;
+      at.Push(key);
+      if ((key == "shapes" || key == "it") && v.is_array()) {
+        const std::size_t size = v.size();
+        for (std::size_t i = 0; i < size; ++i) Item(v[i], i, at, found);
+      } else {
+        Walk(v, at, found);
       }
-      Enter(member.value(), key, at, found);
+      at.Pop();
     }
   }
 
-  void Item(const json& item, std::size_t index, std::string& at, LayerFindings& found) {
+  void Item(const json& item, std::size_t index, Place& at, LayerFindings& found) {
     if (!item.is_object() || Hidden(item)) return;
-    const std::size_t mark = at.size();
-    at += '/';
-    at += std::to_string(index);
+    at.Push(index);
     const auto ty = Find(item, "ty");
     if (ty && ty->is_string()) {
       if (const char* what = UndrawnItem(ty->string_view())) found.Add(what, at);
     }
-    BlendMode(item, at, found);
-    Walk(item, at, found);
-    at.resize(mark);
-  }
-
-  // Enters a member: its name as a pointer's token ("~" and "/" escaped).
-  void Enter(const json& value, std::string_view key, std::string& at, LayerFindings& found) {
-    const std::size_t mark = at.size();
-    at += '/';
-    for (const char c : key) {
-      if (c == '~') {
-        at += "~0";
-      } else if (c == '/') {
-        at += "~1";
-      } else {
-        at += c;
-      }
+    if (const std::string mode = BlendMode(item); !mode.empty()) {
+      at.Push("bm");
+      found.Add(mode, at);
+      at.Pop();
     }
-    Walk(value, at, found);
-    at.resize(mark);
-  }
-
-  // Enters an element.
-  void Enter(const json& value, std::size_t index, std::string& at, LayerFindings& found) {
-    const std::size_t mark = at.size();
-    at += '/';
-    at += std::to_string(index);
-    Walk(value, at, found);
-    at.resize(mark);
+    Walk(item, at, found);
+    at.Pop();
   }
 
   LottieFindings warnings;
