@@ -124,15 +124,7 @@ void AddNumbers(const json& value, Span& span, std::size_t components) {
 
 bool IsKeyframes(const json& k) { return k.is_array() && !k.empty() && k[0].is_object(); }
 
-double FirstNumber(const json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end()) return 0;
-  if (Numeric(*found)) return found->get<double>();
-  if (found->is_array() && !found->empty() && Numeric((*found)[0])) return (*found)[0].get<double>();
-  return 0;
-}
-
-// The first number of a value, as FirstNumber reads a member.
+// The first number of a value: itself, or the first of an array.
 double FirstNumberOf(const json& value) {
   if (Numeric(value)) return value.get<double>();
   if (value.is_array() && !value.empty()) {
@@ -161,22 +153,24 @@ struct Handle {
 // The members of a keyframe its easing is read from (null where it has none).
 struct Keyframe {
   json n, i, o;
-  bool timed = false;  // it has "t"
+  bool timed = false, eased = false;  // it has "t", "i"
 
+  Keyframe() = default;
   explicit Keyframe(const json& keyframe) {
     if (!keyframe.is_object()) return;
     for (auto member = keyframe.begin(), end = keyframe.end(); member != end; ++member) {
-      const std::string_view key = member.key_view();
-      if (key.size() != 1) continue;
-      switch (key[0]) {
-        case 'n': n = member.value(); break;
-        case 'i': i = member.value(); break;
-        case 'o': o = member.value(); break;
-        case 't': timed = true; break;
-      }
+      Note(member.key_view(), member.value());
     }
   }
-  bool HasIn(const json& keyframe) const { return !i.is_null() || keyframe.contains("i"); }
+  void Note(std::string_view key, const json& value) {
+    if (key.size() != 1) return;
+    switch (key[0]) {
+      case 'n': n = value; break;
+      case 'i': i = value, eased = true; break;
+      case 'o': o = value; break;
+      case 't': timed = true; break;
+    }
+  }
 };
 
 // How far a keyframe's easing carries a value past its two ends, in units
@@ -200,7 +194,8 @@ double OvershootOf(const Handle& in, const Handle& out) {
 class Easings {
  public:
   explicit Easings(const json& root) {
-    Scan(root, 0);
+    const json::value_t type = root.type();
+    if (type == json::value_t::object || type == json::value_t::array) Scan(root, type, 0);
     std::sort(ofKeyframe.begin(), ofKeyframe.end());
   }
 
@@ -233,27 +228,31 @@ class Easings {
       at = std::to_chars(at, name + sizeof name, double(t), std::chars_format::fixed, 2).ptr;
     }
     const std::string& kept = names.emplace_back(name, std::size_t(std::min(at - name, kRlottieNameBytes - 1)));
-    return printed.emplace(tangents, kept).first->second;
+    return printed.try_emplace(tangents, kept).first->second;
   }
 
-  void Scan(const json& value, int depth) {
+  // Keyframes (objects with "t" and "i") anywhere in `value` of `type`.
+  void Scan(const json& value, json::value_t type, int depth) {
     if (depth > 64) return;  // deeper than the parser lets a document be
-    const json::value_t type = value.type();
-    if (type == json::value_t::object) {
-      const Keyframe keyframe(value);
-      if (keyframe.timed && keyframe.HasIn(value)) {
-        const Handle in(keyframe.i), out(keyframe.o);
-        double& over = overshoot.emplace(NameOf(keyframe, in, out), 0.0).first->second;
-        over = std::max(over, OvershootOf(in, out));
-        ofKeyframe.emplace_back(value.id(), &over);
-      }
-    } else if (type != json::value_t::array) {
+    const auto inner = [this, depth](const json& v) {
+      const json::value_t t = v.type();
+      if (t == json::value_t::object || t == json::value_t::array) Scan(v, t, depth + 1);
+    };
+    if (type == json::value_t::array) {
+      for (const json& v : value) inner(v);
       return;
     }
-    for (const json& v : value) {
-      const json::value_t t = v.type();
-      if (t == json::value_t::object || t == json::value_t::array) Scan(v, depth + 1);
+    Keyframe keyframe;
+    for (auto member = value.begin(), end = value.end(); member != end; ++member) {
+      const json v = member.value();
+      keyframe.Note(member.key_view(), v);
+      inner(v);
     }
+    if (!keyframe.timed || !keyframe.eased) return;
+    const Handle in(keyframe.i), out(keyframe.o);
+    double& over = overshoot.try_emplace(NameOf(keyframe, in, out), 0.0).first->second;
+    over = std::max(over, OvershootOf(in, out));
+    ofKeyframe.emplace_back(value.id(), &over);
   }
 
   // Tangents by their bits: the same floats print the same name.
