@@ -1,0 +1,168 @@
+// Each test below stands for a rewrite of LottieNormalise.cpp or
+// LottieAssets.cpp, read where that rewrite reads and answering true
+// wherever it could change the document (more often where the exact
+// condition would cost a second look).
+#include "LottieRewrites.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "LottieNormalise.h"
+
+namespace vexel {
+namespace {
+
+// As the pass decides a version older than `minimum`, over the text itself.
+bool OlderThan(std::string_view version, const std::array<double, 3>& minimum) {
+  std::size_t at = 0;
+  for (const double wanted : minimum) {
+    if (at > version.size()) return false;
+    std::size_t end = version.find('.', at);
+    if (end == std::string_view::npos) end = version.size();
+    const std::string_view part = version.substr(at, end - at);
+    at = end + 1;
+    if (part.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    double found = 0;
+    for (const char digit : part) found = found * 10 + (digit - '0');
+    if (found != wanted) return found < wanted;
+  }
+  return false;
+}
+
+// Whether `object` has a member among `keys` written with a fraction or an
+// exponent: the pass rewrites such a member into an integer where it is a
+// whole number rlottie's int holds.
+bool FloatAmong(const CompactJson& object, std::initializer_list<std::string_view> keys) {
+  for (auto member = object.begin(); member != object.end(); ++member) {
+    if (!member.value().is_number_float()) continue;
+    const std::string_view key = member.key_view();
+    for (const std::string_view wanted : keys) {
+      if (key == wanted) return true;
+    }
+  }
+  return false;
+}
+
+// The composition's "ip" or "op" within float noise of a whole frame.
+bool Snapped(const CompactJson& root, std::string_view key) {
+  const auto found = root.find(key);
+  if (found == root.end() || !found->is_number_float()) return false;
+  const double number = found->get<double>(), whole = std::round(number);
+  return number != whole && std::fabs(number - whole) <= kFrameSnap && std::fabs(whole) <= 2147483647.0;
+}
+
+// As the pass tells what may hold an object: points and vertex lists, the
+// bulk of a document, are arrays of numbers or of such arrays.
+bool HoldsObjects(CompactJson value) {
+  while (value.is_array() && !value.empty()) value = value.front();
+  return value.is_object();
+}
+
+// What the pass's loops rewrite may read as a loop: its pattern names
+// loopOut or loopIn, in at most 400 characters.
+bool MayBeLoop(std::string_view expression) {
+  return expression.size() <= 400 &&
+         (expression.find("loopOut") != std::string_view::npos || expression.find("loopIn") != std::string_view::npos);
+}
+
+// A layer's keyframes and expressions, walked where the pass walks for hold
+// flags and for loops: through what may hold objects, past effects ("ef"),
+// layer styles ("sy") and text ("t"). `keyframes`: `value` is an element of
+// a "k" array, whose hold flag "h" the pass reads as an integer.
+bool Walk(const CompactJson& value, bool keyframes) {
+  if (value.is_array()) {
+    for (const CompactJson element : value) {
+      if (HoldsObjects(element) && Walk(element, keyframes && element.is_object())) return true;
+    }
+    return false;
+  }
+  for (auto member = value.begin(); member != value.end(); ++member) {
+    const std::string_view key = member.key_view();
+    const CompactJson v = member.value();
+    if (key.size() == 1) {
+      if (key[0] == 'h' && keyframes && v.is_number_float()) return true;
+      if (key[0] == 'x' && v.is_string() && MayBeLoop(v.string_view())) return true;
+      if (key[0] == 't') continue;
+    } else if (key == "ef" || key == "sy") {
+      continue;
+    }
+    if (HoldsObjects(v) && Walk(v, key == "k" && v.is_array())) return true;
+  }
+  return false;
+}
+
+// Shape items, in a shape layer's "shapes" or a group's "it". Colours and
+// closed flags are rewritten only in old exports, answered by the version.
+bool Items(const CompactJson& items) {
+  if (!items.is_array()) return false;
+  for (const CompactJson item : items) {
+    const auto ty = item.find("ty");
+    if (ty == item.end() || !ty->is_string()) continue;
+    const std::string_view type = ty->string_view();
+    if (type == "gr") {
+      const auto it = item.find("it");
+      if (it != item.end() && Items(*it)) return true;
+    } else if (type == "rc" || type == "el" || type == "sh") {
+      if (FloatAmong(item, {"d"})) return true;
+    } else if (type == "sr") {
+      if (FloatAmong(item, {"sy", "d"})) return true;
+    } else if (type == "tm") {
+      if (FloatAmong(item, {"m"})) return true;
+    } else if (type == "fl") {
+      if (FloatAmong(item, {"r"})) return true;
+    } else if (type == "st") {
+      if (FloatAmong(item, {"lc", "lj"})) return true;
+    } else if (type == "gf" || type == "gs") {
+      if (type == "gf" ? FloatAmong(item, {"r", "t"}) : FloatAmong(item, {"lc", "lj", "t"})) return true;
+      const auto gradient = item.find("g");
+      if (gradient != item.end() && FloatAmong(*gradient, {"p"})) return true;
+    }
+  }
+  return false;
+}
+
+bool Layers(const CompactJson& layers) {
+  if (!layers.is_array()) return false;
+  for (const CompactJson layer : layers) {
+    if (!layer.is_object()) continue;
+    if (FloatAmong(layer, {"ty", "ind", "ddd", "parent", "bm", "w", "h", "sw", "sh", "tt", "ao"})) return true;
+    const auto ty = layer.find("ty");
+    if (ty != layer.end() && ty->is_number_integer() && ty->get<std::int64_t>() == 4) {
+      const auto shapes = layer.find("shapes");
+      if (shapes != layer.end() && Items(*shapes)) return true;
+    }
+    if (Walk(layer, false)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LottieMayNeedRewriting(const CompactJson& root) {
+  if (!root.is_object()) return true;  // the pass's and the header's own refusals
+  const auto v = root.find("v");
+  if (v == root.end()) return true;  // supplied
+  if (v->is_string()) {
+    const std::string_view version = v->string_view();
+    // Colours before 4.1.9, closed flags before 4.4.18.
+    if (version.empty() || OlderThan(version, {4, 1, 9}) || OlderThan(version, {4, 4, 18})) return true;
+  }
+  if (FloatAmong(root, {"w", "h"}) || Snapped(root, "ip") || Snapped(root, "op")) return true;
+  if (const auto assets = root.find("assets"); assets != root.end()) {
+    if (!assets->is_array()) return true;  // refused by the guard
+    for (const CompactJson asset : *assets) {
+      // The guard refuses an asset that is no object, and reads, embeds,
+      // refuses or drops whatever one names by "p".
+      if (!asset.is_object() || asset.contains("p")) return true;
+      if (FloatAmong(asset, {"w", "h", "e", "id"})) return true;
+      if (const auto layers = asset.find("layers"); layers != asset.end() && Layers(*layers)) return true;
+    }
+  }
+  const auto layers = root.find("layers");
+  return layers != root.end() && Layers(*layers);
+}
+
+}  // namespace vexel

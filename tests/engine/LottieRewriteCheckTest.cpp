@@ -1,0 +1,281 @@
+// The check that lets a Lottie document reach rlottie as written: where it
+// answers false, the pass (NormaliseLottie) and the asset guard
+// (GuardLottieAssets) must change nothing, say nothing and refuse nothing.
+// Shown over every Lottie document in the repository, and over one small
+// document for each rewrite the pass or the guard makes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../bench/ExportedLottie.h"
+#include "CompactJson.h"
+#include "Json.h"
+#include "LottieAssets.h"
+#include "LottieContainer.h"
+#include "LottieNormalise.h"
+#include "LottieRefusal.h"
+#include "LottieRewrites.h"
+#include "support/HostileLotties.h"
+
+namespace {
+
+using json = vexel::OrderedJson;
+namespace fs = std::filesystem;
+
+// What the pass and the guard did to a document, and what the check said.
+struct Outcome {
+  bool parsed = false;   // by ParseJsonDocument
+  bool compact = false;  // by the compact reader
+  bool answer = false;   // LottieMayNeedRewriting
+  bool changed = false;  // the document dumps otherwise after the pass and the guard
+  std::vector<vexel::LoadWarning> notes;
+  std::string refusal;  // the guard's, if it refused
+  bool Touched() const { return changed || !notes.empty() || !refusal.empty(); }
+};
+
+Outcome PassAndGuard(const std::string& text, const vexel::PictureSource& source = vexel::PictureSource::None()) {
+  Outcome outcome;
+  json root;
+  vexel::DuplicateMembers duplicates;
+  outcome.parsed = vexel::ParseJsonDocument(text, root, {}, &duplicates).kind == vexel::JsonFailure::Kind::kNone;
+  vexel::CompactDocument document;
+  outcome.compact = document.Read(text) == vexel::CompactRead::kRead;
+  if (!outcome.parsed || !outcome.compact) return outcome;
+  outcome.answer = vexel::LottieMayNeedRewriting(document.root());
+  const auto dump = [&] { return root.dump(-1, ' ', false, json::error_handler_t::replace); };
+  const std::string before = dump();
+  vexel::NormaliseLottie(root, duplicates, outcome.notes);
+  try {
+    vexel::GuardLottieAssets(root, source, outcome.notes);
+  } catch (const vexel::LottieRefusal& refusal) {
+    outcome.refusal = refusal.message;
+  }
+  outcome.changed = dump() != before;
+  return outcome;
+}
+
+std::string Describe(const Outcome& o) {
+  std::string text = o.changed ? "changed" : "unchanged";
+  for (const vexel::LoadWarning& n : o.notes) text += "; " + n.where + ": " + n.message;
+  if (!o.refusal.empty()) text += "; refused: " + o.refusal;
+  return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument) {
+  const fs::path source = fs::path(VXM_SAMPLES).parent_path();
+  struct Found {
+    std::string name, text;
+    vexel::PictureSource pictures;
+  };
+  std::vector<Found> documents;
+  for (const char* folder : {"samples", "tests/corpus", "fuzz/corpus/movie_loader", "fuzz/corpus/container",
+                             "scripts/lottie-reference/corpus"}) {
+    std::error_code missing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / folder, missing)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".json" && extension != ".lottie" && extension != ".tgs") continue;
+      vexel::LottieContainer container;
+      if (vexel::OpenLottieContainer(ReadFile(entry.path()), container).error != vexel::LoadError::kNone) continue;
+      documents.push_back({fs::relative(entry.path(), source).generic_string(), container.document,
+                           vexel::PictureSource::Of(container, entry.path().u8string())});
+    }
+  }
+  ASSERT_GE(documents.size(), 30u) << "the repository's Lottie documents were not found under " << source;
+  // Generated ones: the benchmark's export (its "op" is float noise), and the same with a whole "op".
+  std::string exported = bench::ExportedLottie();
+  documents.push_back({"bench: exported", exported, vexel::PictureSource::None()});
+  for (std::size_t at = exported.find("300.00001221925"); at != std::string::npos; at = exported.find("300.00001221925")) {
+    exported.replace(at, 15, "300");
+  }
+  documents.push_back({"bench: exported, whole op", exported, vexel::PictureSource::None()});
+  namespace lottie = testsupport::lottie;
+  documents.push_back({"poster", lottie::Poster(1920, 1080, 12, 4), vexel::PictureSource::None()});
+  documents.push_back({"nested precompositions", lottie::NestedPrecompositions(4, 3), vexel::PictureSource::None()});
+
+  std::size_t yes = 0, no = 0, unread = 0;
+  for (const Found& d : documents) {
+    SCOPED_TRACE(d.name);
+    const Outcome o = PassAndGuard(d.text, d.pictures);
+    if (!o.parsed || !o.compact) {
+      ++unread;  // the full reader's refusals, or the slow path's
+      continue;
+    }
+    (o.answer ? yes : no)++;
+    if (!o.answer) {
+      EXPECT_FALSE(o.Touched()) << Describe(o);
+    }
+    std::printf("  %-60s %s%s\n", d.name.c_str(), o.answer ? "true " : "false", o.Touched() ? " (rewritten)" : "");
+  }
+  std::printf("rewrite check: %zu documents, %zu may need rewriting, %zu not, %zu not read compactly\n",
+              documents.size(), yes, no, unread);
+  EXPECT_GT(no, 0u);
+}
+
+// A document of version `v` (none if empty) with `header` members, whose one
+// shape layer holds one group of `items` and has `layer` members.
+std::string Document(const std::string& v, const std::string& items, const std::string& layer = "",
+                     const std::string& header = R"("ip":0,"op":10,"w":40,"h":30)", const std::string& assets = "[]") {
+  return "{" + (v.empty() ? std::string() : R"("v":")" + v + R"(",)") + header + R"(,"fr":10,"assets":)" + assets +
+         R"(,"layers":[{"ty":4,"ind":1,"ip":0,"op":10,"st":0,)" + layer +
+         R"("ks":{"o":{"a":0,"k":100},"p":{"a":0,"k":[0,0]}},"shapes":[{"ty":"gr","it":[)" + items + "]}]}]}";
+}
+
+// A layer whose position runs from [0,0] at 0 to [8,0] at 4 under `expression`.
+std::string Looped(const std::string& expression, const std::string& where = "ks") {
+  const std::string position = R"({"a":1,"k":[{"t":0,"s":[0,0],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},)"
+                               R"({"t":4,"s":[8,0]}],"x":")" + expression + R"("})";
+  if (where == "ks") return R"({"v":"5.7.4","ip":0,"op":10,"w":40,"h":30,"fr":10,"layers":[{"ty":4,"ind":1,"ip":0,)"
+                            R"("op":10,"st":0,"ks":{"p":)" + position + R"(},"shapes":[]}]})";
+  return Document("5.7.4", R"({"ty":"tr","p":)" + position + "}");
+}
+
+// `text` with its first `from` written `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+const std::string kPath = R"({"i":[[0,0],[0,0]],"o":[[0,0],[0,0]],"v":[[0,0],[9,9]]})";
+const std::string kHeld = R"("o":{"a":1,"k":[{"t":0,"s":[100],"h":@},{"t":5,"s":[50]}]},)";
+
+std::string Held(const std::string& flag) {
+  std::string text = kHeld;
+  text.replace(text.find('@'), 1, flag);
+  return text;
+}
+
+struct Case {
+  std::string name, text;
+  bool answer;   // what the check must say
+  bool touched;  // whether the pass or the guard changes, says or refuses anything
+};
+
+std::vector<Case> Cases() {
+  const std::string png = testsupport::PngUri(testsupport::SolidPng(2, 2, 0x00ff00ff));
+  const std::string fill = R"({"ty":"fl","c":{"a":0,"k":[255,51,0,255]}})";
+  const std::string closed = R"({"ty":"sh","closed":true,"ks":{"a":0,"k":)" + kPath + "}}";
+  const std::string mask = R"("hasMask":true,"masksProperties":[{"cl":true,"pt":{"a":0,"k":)" + kPath + "}}],";
+  std::vector<Case> cases = {
+      // The version.
+      {"no version", Document("", ""), true, true},
+      {"an empty version", Document("", "", "", R"("v":"","ip":0,"op":10,"w":40,"h":30)"), true, true},
+      {"a fill of 4.1.8 in 0-255", Document("4.1.8", fill), true, true},
+      {"a fill of 4.x.8: the part that is no number decides nothing", Document("4.x.8", fill), true, true},
+      {"a path of 4.4.17 closed by \"closed\"", Document("4.4.17", closed), true, true},
+      {"a path of 4.1.10 closed by \"closed\"", Document("4.1.10", closed), true, true},
+      {"a mask of 4.4.17 closed by \"cl\"", Document("4.4.17", "", mask), true, true},
+      {"a version of 4.1.8 with nothing to rewrite", Document("4.1.8", ""), true, false},
+      {"a path of 4.4.18 keeps its own flag", Document("4.4.18", closed, mask), false, false},
+      {"a fill of 4.1.9 in 0-1", Document("4.1.9", R"({"ty":"fl","c":{"a":0,"k":[1,0,0,1]}})"), false, false},
+      {"a version of no string is the header's to refuse", Document("", fill, "", R"("v":5,"ip":0,"op":10,"w":40,"h":30)"),
+       false, false},
+      // The composition's frames.
+      {"op within float noise of a frame", Document("5.7.4", "", "", R"("ip":0,"op":9.9995,"w":40,"h":30)"), true, true},
+      {"ip within float noise of a frame", Document("5.7.4", "", "", R"("ip":0.9996,"op":10,"w":40,"h":30)"), true, true},
+      {"op beyond float noise", Document("5.7.4", "", "", R"("ip":0.002,"op":9.5,"w":40,"h":30)"), false, false},
+      {"op a whole frame written with a fraction", Document("5.7.4", "", "", R"("ip":0.0,"op":10.0,"w":40,"h":30)"), false,
+       false},
+      // Integers written with a fraction or an exponent: the stage.
+      {"the stage's width 40.0", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40.0,"h":30)"), true, true},
+      {"the stage's height 3e1", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":3e1)"), true, true},
+      {"the stage's width 40.5, no integer", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40.5,"h":30)"), true, false},
+      // Hold flags.
+      {"a hold flag 1.0", Document("5.7.4", "", Held("1.0")), true, true},
+      {"a hold flag 0.5, no integer", Document("5.7.4", "", Held("0.5")), true, false},
+      {"a hold flag 1", Document("5.7.4", "", Held("1")), false, false},
+      {"a hold flag 1.0 in a group's transform",
+       Document("5.7.4", R"({"ty":"tr",)" + Held("1.0").substr(0, Held("1.0").size() - 1) + "}"), true, true},
+      {"a hold flag 1.0 in an effect, which rlottie never reads",
+       Document("5.7.4", "", R"("ef":[{"ty":5,"ef":[{"v":{"a":1,"k":[{"t":0,"s":[1],"h":1.0},{"t":5,"s":[0]}]}}]}],)"),
+       false, false},
+      {"a hold flag 1.0 in text, which rlottie never reads",
+       Document("5.7.4", "", R"("t":{"d":{"k":[{"s":{"t":"a"},"t":0,"h":1.0}]}},)"), false, false},
+      // Expressions.
+      {"loopOut cycle", Looped("var $bm_rt;\\n$bm_rt = loopOut('cycle');"), true, true},
+      {"loopOut pingpong in a group's transform", Looped("loopOut('pingpong')", "shapes"), true, true},
+      {"loopOut behind a test of the number of keys",
+       Looped("if (thisProperty.numKeys > 1) { $bm_rt = loopOut('cycle'); } else { $bm_rt = value; }"), true, true},
+      {"loopOut written with an escape", Looped("\\u006coopOut('cycle')"), true, true},
+      {"an unknown loop", Looped("loopOut('bounce')"), true, false},
+      {"an expression that is no loop", Looped("wiggle(2, 10)"), false, false},
+      {"a loop longer than the pass reads", Looped("loopOut('cycle');" + std::string(400, ' ')), false, false},
+      // The guard.
+      {"an embedded picture", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)",
+                                       R"([{"id":"i","w":2,"h":2,"u":"","p":")" + png + R"(","e":1}])"),
+       true, true},
+      {"a picture named by its file", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)",
+                                               R"([{"id":"i","w":2,"h":2,"u":"images/","p":"a.png"}])"),
+       true, true},
+      {"a sound", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)", R"([{"id":"s","p":"a.mp3","u":""}])"),
+       true, true},
+      {"assets of no array", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)", "{}"), true, true},
+      {"an asset of no object", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)", "[7]"), true, true},
+      {"a precomposition", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)",
+                                    R"([{"id":"c","layers":[{"ty":3,"ind":1,"ip":0,"op":10,"st":0,"ks":{}}]}])"),
+       false, false},
+      {"a hold flag 1.0 in a precomposition",
+       Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)",
+                R"([{"id":"c","layers":[{"ty":3,"ind":1,"ip":0,"op":10,"st":0,"ks":{)" + Held("1.0") +
+                    R"("r":{"a":0,"k":0}}}]}])"),
+       true, true},
+  };
+  // Every integer member of an asset, a layer and a shape item, written as 1.0.
+  for (const char* key : {"w", "h", "e", "id"}) {
+    cases.push_back({std::string("an asset's \"") + key + "\" 1.0",
+                     Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)",
+                              std::string(R"([{"layers":[],")") + key + R"(":1.0}])"),
+                     true, true});
+  }
+  for (const char* key : {"ty", "ind", "ddd", "parent", "bm", "w", "h", "sw", "sh", "tt", "ao"}) {
+    const std::string k = key;
+    const std::string text = k == "ty"    ? Replaced(Document("5.7.4", ""), R"("ty":4,)", R"("ty":4.0,)")
+                             : k == "ind" ? Replaced(Document("5.7.4", ""), R"("ind":1,)", R"("ind":1.0,)")
+                                          : Document("5.7.4", "", "\"" + k + "\":1.0,");
+    cases.push_back({"a layer's \"" + k + "\" 1.0", text, true, true});
+  }
+  const struct {
+    const char* type;
+    std::vector<const char*> keys;
+  } items[] = {{"rc", {"d"}}, {"el", {"d"}}, {"sh", {"d"}}, {"sr", {"sy", "d"}}, {"tm", {"m"}}, {"fl", {"r"}},
+               {"st", {"lc", "lj"}}, {"gf", {"r", "t"}}, {"gs", {"lc", "lj", "t"}}};
+  for (const auto& item : items) {
+    for (const char* key : item.keys) {
+      cases.push_back({std::string("a \"") + item.type + "\" item's \"" + key + "\" 1.0",
+                       Document("5.7.4", std::string(R"({"ty":")") + item.type + R"(",")" + key + R"(":1.0})"), true, true});
+      // Only a shape layer's items are read so.
+      cases.push_back({std::string("a \"") + item.type + "\" item's \"" + key + "\" 1.0 in a solid layer",
+                       Replaced(Document("5.7.4", std::string(R"({"ty":")") + item.type + R"(",")" + key + R"(":1.0})"),
+                                R"("ty":4,)", R"("ty":1,)"),
+                       false, false});
+    }
+  }
+  for (const char* type : {"gf", "gs"}) {
+    cases.push_back({std::string("a \"") + type + "\" item's gradient of 2.0 stops",
+                     Document("5.7.4", std::string(R"({"ty":")") + type + R"(","g":{"p":2.0,"k":{"a":0,"k":[0,1,0,0,1,0,0,1]}}})"),
+                     true, true});
+  }
+  return cases;
+}
+
+TEST(LottieRewriteCheck, AnswersTrueForEachRewrite) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = PassAndGuard(c.text);
+    ASSERT_TRUE(o.parsed && o.compact) << c.text;
+    EXPECT_EQ(o.answer, c.answer) << c.text;
+    EXPECT_EQ(o.Touched(), c.touched) << Describe(o) << "\n" << c.text;
+  }
+}
+
+}  // namespace
