@@ -79,13 +79,10 @@ class CompactJson {
   // them), nothing for anything else.
   const_iterator begin() const;
   const_iterator end() const;
-  // nlohmann's items(): the same iterators, read through key() and value().
-  struct Items {
-    const_iterator begin() const;
-    const_iterator end() const;
-    const CompactJson* value;
-  };
-  Items items() const { return {this}; }
+  // nlohmann's items(): each member (or element) read through key() and
+  // value().
+  class Items;
+  Items items() const;
 
   // get<T>() for numbers (any arithmetic T), bool, std::string and
   // std::string_view; throws std::domain_error for another type, as
@@ -151,6 +148,35 @@ class CompactJson::const_iterator {
   const std::uint64_t* word = nullptr;
   int step = 1;  // 2 in an object: a name, then its value
 };
+
+class CompactJson::Items {
+ public:
+  // Gives the iterator itself, read as a member: key() and value().
+  class Iterator {
+   public:
+    const const_iterator& operator*() const { return at; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at != other.at; }
+    bool operator==(const Iterator& other) const { return at == other.at; }
+
+   private:
+    friend class Items;
+    explicit Iterator(const_iterator at) : at(at) {}
+    const_iterator at;
+  };
+  Iterator begin() const { return Iterator(value.begin()); }
+  Iterator end() const { return Iterator(value.end()); }
+
+ private:
+  friend class CompactJson;
+  explicit Items(CompactJson value) : value(value) {}
+  CompactJson value;
+};
+
+inline CompactJson::Items CompactJson::items() const { return Items(*this); }
 
 // What reading a text into a CompactDocument may meet that it leaves to the
 // full reader (ParseJsonDocument), which places and words every refusal and

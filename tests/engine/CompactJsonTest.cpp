@@ -1,0 +1,234 @@
+// The compact document against the full reader: it reads what the full
+// reader reads into the same values, in the same order, and leaves to the
+// full reader whatever it could not read exactly as that one does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CompactJson.h"
+#include "Json.h"
+
+namespace {
+
+using vexel::CompactDocument;
+using vexel::CompactJson;
+using vexel::CompactRead;
+using vexel::OrderedJson;
+
+// Where `compact` first differs from `full` (a JSON pointer and what), or
+// empty if they are the same value.
+std::string Difference(const OrderedJson& full, const CompactJson& compact, const std::string& at = "") {
+  const auto said = [&](const std::string& what) { return (at.empty() ? "/" : at) + ": " + what; };
+  if (full.is_object() != compact.is_object() || full.is_array() != compact.is_array() ||
+      full.is_string() != compact.is_string() || full.is_boolean() != compact.is_boolean() ||
+      full.is_null() != compact.is_null() || full.is_number_float() != compact.is_number_float() ||
+      full.is_number_integer() != compact.is_number_integer() ||
+      full.is_number_unsigned() != compact.is_number_unsigned()) {
+    return said(std::string("types differ: ") + full.type_name());
+  }
+  if (full.size() != compact.size()) return said("sizes differ");
+  if (full.is_object()) {
+    auto member = compact.begin();
+    for (auto it = full.begin(); it != full.end(); ++it, ++member) {
+      if (member.key() != it.key()) return said("member " + it.key() + " named " + member.key());
+      const std::string inner = Difference(it.value(), member.value(), at + "/" + it.key());
+      if (!inner.empty()) return inner;
+    }
+    return "";
+  }
+  if (full.is_array()) {
+    for (std::size_t i = 0; i < full.size(); ++i) {
+      const std::string inner = Difference(full[i], compact[i], at + "/" + std::to_string(i));
+      if (!inner.empty()) return inner;
+    }
+    return "";
+  }
+  if (full.is_string() && full.get<std::string>() != compact.get<std::string>()) return said("strings differ");
+  if (full.is_boolean() && full.get<bool>() != compact.get<bool>()) return said("booleans differ");
+  if (full.is_number_float()) {
+    const double a = full.get<double>(), b = compact.get<double>();
+    if (std::memcmp(&a, &b, sizeof a) != 0) return said("numbers differ: " + full.dump());
+  }
+  if (full.is_number_unsigned() && full.get<std::uint64_t>() != compact.get<std::uint64_t>()) {
+    return said("numbers differ: " + full.dump());
+  }
+  if (full.is_number_integer() && full.get<std::int64_t>() != compact.get<std::int64_t>()) {
+    return said("numbers differ: " + full.dump());
+  }
+  return "";
+}
+
+// Reads `text` both ways: whether the compact reader read it, and, if it
+// did, where it differs from what the full reader read (empty if nowhere).
+struct BothReads {
+  bool fullRead = false;
+  bool compactRead = false;
+  std::string difference;
+};
+BothReads ReadBoth(const std::string& text, const vexel::JsonLimits& limits = {}) {
+  BothReads both;
+  OrderedJson full;
+  both.fullRead = vexel::ParseJsonDocument(text, full, limits).kind == vexel::JsonFailure::Kind::kNone;
+  CompactDocument document;
+  both.compactRead = document.Read(text, limits) == CompactRead::kRead;
+  if (both.compactRead && both.fullRead) both.difference = Difference(full, document.root());
+  return both;
+}
+
+TEST(CompactJson, ReadsWhatTheFullReaderReadsAsTheSameValues) {
+  const std::string texts[] = {
+      "{}", "[]", "0", "-0", "-0.0", "1.5", "1e2", "1E+2", "2.5e-3", "true", "false", "null", "\"\"",
+      // Whole numbers at each change of how they are held.
+      "[140737488355327, 140737488355328, -140737488355328, -140737488355329]",
+      "[9223372036854775807, 9223372036854775808, 18446744073709551615, 18446744073709551616]",
+      "[-9223372036854775808, -9223372036854775809]",
+      // Doubles a fast reading could round otherwise.
+      "[0.1, 0.3, 2.2250738585072014e-308, 1.7976931348623157e308, 123456789012345678901234567890.5, 5e-324]",
+      "{\"a\": {\"b\": [1, [2, [3, {}]], {\"c\": null}]}, \"d\": [], \"e\": {}}",
+      " \t\r\n[ 1 ,\n 2 ]\n ",
+      // Strings: escapes, a surrogate pair, UTF-8 of each length, names with escapes.
+      R"(["a\"b\\c\/d\b\f\n\r\t", "\u00e9\u20AC\ud83d\ude00", "\u0000x"])",
+      "[\"caf\xc3\xa9\", \"\xe2\x82\xac\", \"\xf0\x9f\x98\x80\"]",
+      R"({"t\u0079": "sh", "ty": 1})",  // one name twice, once spelt with an escape
+  };
+  for (const std::string& text : texts) {
+    const BothReads both = ReadBoth(text);
+    if (!both.fullRead) {
+      EXPECT_FALSE(both.compactRead) << text;
+      continue;
+    }
+    if (!both.compactRead) {
+      // Only a member named twice (the last case, by its escape) may be left to the full reader.
+      EXPECT_NE(text.find("\\u0079"), std::string::npos) << "not read: " << text;
+      continue;
+    }
+    EXPECT_EQ(both.difference, "") << text;
+  }
+}
+
+TEST(CompactJson, LeavesToTheFullReaderWhatItWouldWordOrKeepOtherwise) {
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a member named twice", R"({"a": 1, "b": 2, "a": 3})"},
+      {"a member named twice among many", [] {
+         std::string text = "{";
+         for (int i = 0; i < 40; ++i) text += "\"m" + std::to_string(i) + "\": 0, ";
+         return text + "\"m17\": 1}";
+       }()},
+      {"a number beyond a double", "[1e999]"},
+      {"a number below a double's least", "[1e-400]"},
+      {"a byte order mark", "\xef\xbb\xbf{}"},
+      {"a comment", "{} // done"},
+      {"a low surrogate alone", R"(["\udc00"])"},
+      {"a high surrogate alone", R"(["\ud83d x"])"},
+      {"text that is not UTF-8", "[\"a\xff\"]"},
+      {"an overlong form", "[\"\xc0\xaf\"]"},
+      {"a surrogate in UTF-8", "[\"\xed\xa0\x80\"]"},
+      {"a control character in a string", "[\"a\tb\"]"},
+      {"a bad escape", R"(["\x41"])"},
+      {"a number with a leading zero", "[01]"},
+      {"a fraction without digits", "[1.]"},
+      {"a plus sign", "[+1]"},
+      {"a second document", "{} {}"},
+      {"a trailing comma", "[1, 2,]"},
+      {"an empty text", ""},
+      {"a word cut short", "[tru]"},
+      {"an open array", "[1, 2"},
+      {"a NUL byte", std::string("[1,\0 2]", 7)},
+  };
+  for (const Case& c : cases) {
+    CompactDocument document;
+    EXPECT_EQ(document.Read(c.text), CompactRead::kNotRead) << c.name;
+    EXPECT_TRUE(document.root().is_null()) << c.name;
+  }
+}
+
+TEST(CompactJson, NeverReadsBeyondTheLimitsTheFullReaderKeeps) {
+  struct Case {
+    const char* name;
+    std::string text;
+    vexel::JsonLimits limits;
+  } cases[] = {
+      {"deeper than allowed", std::string(40, '[') + std::string(40, ']'), {64u << 20, 32, 2000000, 100}},
+      {"more values than allowed", "[1,2,3,4,5,6,7,8,9,10]", {64u << 20, 32, 10, 100}},
+      {"more members than allowed", R"({"a":1,"b":2,"c":3,"d":4})", {64u << 20, 32, 100, 3}},
+      {"longer than allowed", "[1,2,3,4,5,6,7,8,9,10]", {10, 32, 100, 100}},
+  };
+  for (const Case& c : cases) {
+    const BothReads both = ReadBoth(c.text, c.limits);
+    EXPECT_FALSE(both.fullRead) << c.name;
+    EXPECT_FALSE(both.compactRead) << c.name;
+  }
+  // Within them, read.
+  EXPECT_TRUE(ReadBoth(std::string(20, '[') + std::string(20, ']'), {64u << 20, 32, 100, 100}).compactRead);
+}
+
+TEST(CompactJson, ReadsAsNlohmannReads) {
+  CompactDocument document;
+  const std::string text = R"({"ty": "gr", "it": [{"a": 1}, 2.5, "s", [7]], "w": 512, "neg": -3, "f": false})";
+  ASSERT_EQ(document.Read(text), CompactRead::kRead);
+  const CompactJson root = document.root();
+  EXPECT_EQ(root.size(), 5u);
+  EXPECT_EQ(root.find("ty")->get<std::string>(), "gr");
+  EXPECT_TRUE(root.find("missing") == root.end());
+  EXPECT_TRUE(root.contains("w"));
+  EXPECT_EQ(root.at("w").get<int>(), 512);
+  EXPECT_TRUE(root.at("w").is_number_unsigned());
+  EXPECT_FALSE(root.at("neg").is_number_unsigned());
+  EXPECT_EQ(root.at("neg").get<std::int64_t>(), -3);
+  EXPECT_THROW(root.at("missing"), std::out_of_range);
+  EXPECT_THROW(root.at("it").at(4), std::out_of_range);
+  EXPECT_THROW(root.at("ty").get<double>(), std::domain_error);
+  const CompactJson it = root.at("it");
+  EXPECT_EQ(it[1].get<double>(), 2.5);
+  EXPECT_EQ(it.back()[0].get<int>(), 7);
+  EXPECT_EQ(it.front().id(), it[0].id()) << "one value found twice";
+  // A value that is no container is its own one element; null has none.
+  std::size_t seen = 0;
+  for (const CompactJson& v : root.at("w")) seen += v.get<std::size_t>();
+  EXPECT_EQ(seen, 512u);
+  EXPECT_TRUE(CompactJson().begin() == CompactJson().end());
+  // Members in their order, through items() as through nlohmann's.
+  std::string names;
+  for (const auto& member : root.items()) names += member.key() + ",";
+  EXPECT_EQ(names, "ty,it,w,neg,f,");
+  EXPECT_TRUE(CompactJson::object().is_object() && CompactJson::object().empty());
+  EXPECT_TRUE(CompactJson::array().is_array() && CompactJson::array().empty());
+}
+
+// Every JSON document the project keeps (samples, the reference corpus, the
+// test and fuzz corpora), read both ways.
+TEST(CompactJson, ReadsEveryKeptDocumentAsTheFullReaderDoes) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(VXM_SAMPLES).parent_path();
+  std::size_t read = 0, documents = 0;
+  for (const char* folder : {"samples", "scripts/lottie-reference/corpus", "tests/corpus", "fuzz/corpus", "bench"}) {
+    if (!fs::is_directory(root / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      if (!entry.is_regular_file() || entry.file_size() > (8u << 20)) continue;
+      std::ifstream file(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << file.rdbuf();
+      const std::string text = bytes.str();
+      if (text.empty() || (text[0] != '{' && text[0] != '[')) continue;
+      ++documents;
+      const BothReads both = ReadBoth(text);
+      if (!both.fullRead) {
+        EXPECT_FALSE(both.compactRead) << entry.path();
+        continue;
+      }
+      if (both.compactRead) ++read;
+      EXPECT_EQ(both.difference, "") << entry.path();
+    }
+  }
+  EXPECT_GT(documents, 20u);
+  EXPECT_GT(read, documents / 2) << "read " << read << " of " << documents;
+}
+
+}  // namespace
