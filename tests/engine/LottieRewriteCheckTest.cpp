@@ -109,6 +109,7 @@ TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument
     SCOPED_TRACE(d.name);
     const Outcome o = PassAndGuard(d.text, d.pictures);
     if (!o.parsed || !o.compact) {
+      std::printf("  %-60s not read%s\n", d.name.c_str(), o.parsed ? " compactly" : "");
       ++unread;  // the full reader's refusals, or the slow path's
       continue;
     }
@@ -177,7 +178,8 @@ std::vector<Case> Cases() {
       {"a mask of 4.4.17 closed by \"cl\"", Document("4.4.17", "", mask), true, true},
       {"a version of 4.1.8 with nothing to rewrite", Document("4.1.8", ""), true, false},
       {"a path of 4.4.18 keeps its own flag", Document("4.4.18", closed, mask), false, false},
-      {"a fill of 4.1.9 in 0-1", Document("4.1.9", R"({"ty":"fl","c":{"a":0,"k":[1,0,0,1]}})"), false, false},
+      {"a fill of 4.1.9 in 0-1: closed flags are still read otherwise",
+       Document("4.1.9", R"({"ty":"fl","c":{"a":0,"k":[1,0,0,1]}})"), true, false},
       {"a version of no string is the header's to refuse", Document("", fill, "", R"("v":5,"ip":0,"op":10,"w":40,"h":30)"),
        false, false},
       // The composition's frames.
