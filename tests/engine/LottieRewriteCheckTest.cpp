@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 struct Outcome {
   bool parsed = false;   // by ParseJsonDocument
   bool compact = false;  // by the compact reader
-  bool answer = false;   // LottieMayNeedRewriting
+  bool answer = false;   // LottieMayNeedRewriting, of the root and of the document alike
   bool changed = false;  // the document dumps otherwise after the pass and the guard
   std::vector<vexel::LoadWarning> notes;
   std::string refusal;  // the guard's, if it refused
@@ -47,6 +47,8 @@ Outcome PassAndGuard(const std::string& text, const vexel::PictureSource& source
   outcome.compact = document.Read(text) == vexel::CompactRead::kRead;
   if (!outcome.parsed || !outcome.compact) return outcome;
   outcome.answer = vexel::LottieMayNeedRewriting(document.root());
+  // The scan of the text leaves out only a walk that would find nothing.
+  EXPECT_EQ(vexel::LottieMayNeedRewriting(document), outcome.answer) << "the document's answer, against its root's";
   const auto dump = [&] { return root.dump(-1, ' ', false, json::error_handler_t::replace); };
   const std::string before = dump();
   vexel::NormaliseLottie(root, duplicates, outcome.notes);
@@ -196,6 +198,16 @@ std::vector<Case> Cases() {
       {"a hold flag 1.0", Document("5.7.4", "", Held("1.0")), true, true},
       {"a hold flag 0.5, no integer", Document("5.7.4", "", Held("0.5")), true, false},
       {"a hold flag 1", Document("5.7.4", "", Held("1")), false, false},
+      {"a hold flag 1e0", Document("5.7.4", "", Held("1e0")), true, true},
+      {"a hold flag -1.0", Document("5.7.4", "", Held("-1.0")), true, true},
+      {"a hold flag of 30 digits", Document("5.7.4", "", Held("1" + std::string(29, '0'))), true, false},
+      {"a hold flag 1.0 spaced out", Document("5.7.4", "", Replaced(Held("1.0"), R"("h":)", "\"h\" \n: \t")), true, true},
+      {"a hold flag 1.0 named by an escape", Document("5.7.4", "", Replaced(Held("1.0"), R"("h":)", R"("\u0068":)")), true,
+       true},
+      {"a hold flag 1 named by an escape", Document("5.7.4", "", Replaced(Held("1"), R"("h":)", R"("\u0068":)")), false,
+       false},
+      {"a hold flag 1 beside a name of escapes", Document("5.7.4", "", Held("1") + R"("nm":"\u00e9\n\\u0068",)"), false,
+       false},
       {"a hold flag 1.0 in a group's transform",
        Document("5.7.4", R"({"ty":"tr",)" + Held("1.0").substr(0, Held("1.0").size() - 1) + "}"), true, true},
       {"a hold flag 1.0 in an effect, which rlottie never reads",
@@ -209,6 +221,9 @@ std::vector<Case> Cases() {
       {"loopOut behind a test of the number of keys",
        Looped("if (thisProperty.numKeys > 1) { $bm_rt = loopOut('cycle'); } else { $bm_rt = value; }"), true, true},
       {"loopOut written with an escape", Looped("\\u006coopOut('cycle')"), true, true},
+      {"loopIn written with an escape", Looped("loop\\u0049n('cycle')"), true, false},
+      {"loopOut in a layer's name only", Replaced(Looped("wiggle(2, 10)"), R"("ty":4,)", R"("ty":4,"nm":"loopOut",)"), false,
+       false},
       {"an unknown loop", Looped("loopOut('bounce')"), true, false},
       {"an expression that is no loop", Looped("wiggle(2, 10)"), false, false},
       {"a loop longer than the pass reads", Looped("loopOut('cycle');" + std::string(400, ' ')), false, false},

@@ -5,8 +5,10 @@
 #include "LottieRewrites.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -36,7 +38,7 @@ bool OlderThan(std::string_view version, const std::array<double, 3>& minimum) {
 // exponent: the pass rewrites such a member into an integer where it is a
 // whole number rlottie's int holds.
 bool FloatAmong(const CompactJson& object, std::initializer_list<std::string_view> keys) {
-  for (auto member = object.begin(); member != object.end(); ++member) {
+  for (auto member = object.begin(), last = object.end(); member != last; ++member) {
     if (!member.value().is_number_float()) continue;
     const std::string_view key = member.key_view();
     for (const std::string_view wanted : keys) {
@@ -55,10 +57,15 @@ bool Snapped(const CompactJson& root, std::string_view key) {
 }
 
 // As the pass tells what may hold an object: points and vertex lists, the
-// bulk of a document, are arrays of numbers or of such arrays.
+// bulk of a document, are arrays of numbers or of such arrays. `value` is
+// an array.
 bool HoldsObjects(CompactJson value) {
-  while (value.is_array() && !value.empty()) value = value.front();
-  return value.is_object();
+  for (;;) {
+    if (value.empty()) return false;
+    value = value.front();
+    const CompactJson::value_t type = value.type();
+    if (type != CompactJson::value_t::array) return type == CompactJson::value_t::object;
+  }
 }
 
 // What the pass's loops rewrite may read as a loop: its pattern names
@@ -68,28 +75,48 @@ bool MayBeLoop(std::string_view expression) {
          (expression.find("loopOut") != std::string_view::npos || expression.find("loopIn") != std::string_view::npos);
 }
 
+bool WalkObject(const CompactJson& object, bool keyframe);
+
 // A layer's keyframes and expressions, walked where the pass walks for hold
 // flags and for loops: through what may hold objects, past effects ("ef"),
-// layer styles ("sy") and text ("t"). `keyframes`: `value` is an element of
-// a "k" array, whose hold flag "h" the pass reads as an integer.
-bool Walk(const CompactJson& value, bool keyframes) {
-  if (value.is_array()) {
-    for (const CompactJson element : value) {
-      if (HoldsObjects(element) && Walk(element, keyframes && element.is_object())) return true;
+// layer styles ("sy") and text ("t"). `keys`: `array` is a "k" array, whose
+// objects' hold flag "h" the pass reads as an integer.
+bool WalkArray(const CompactJson& array, bool keys) {
+  for (const CompactJson element : array) {
+    const CompactJson::value_t type = element.type();
+    if (type == CompactJson::value_t::object) {
+      if (WalkObject(element, keys)) return true;
+    } else if (type == CompactJson::value_t::array) {
+      if (HoldsObjects(element) && WalkArray(element, false)) return true;
     }
-    return false;
   }
-  for (auto member = value.begin(); member != value.end(); ++member) {
-    const std::string_view key = member.key_view();
-    const CompactJson v = member.value();
-    if (key.size() == 1) {
-      if (key[0] == 'h' && keyframes && v.is_number_float()) return true;
-      if (key[0] == 'x' && v.is_string() && MayBeLoop(v.string_view())) return true;
-      if (key[0] == 't') continue;
-    } else if (key == "ef" || key == "sy") {
-      continue;
+  return false;
+}
+
+bool WalkObject(const CompactJson& object, bool keyframe) {
+  for (auto member = object.begin(), last = object.end(); member != last; ++member) {
+    const CompactJson value = member.value();
+    switch (value.type()) {
+      case CompactJson::value_t::number_float:
+        if (keyframe && member.key_view() == "h") return true;
+        break;
+      case CompactJson::value_t::string:
+        if (member.key_view() == "x" && MayBeLoop(value.string_view())) return true;
+        break;
+      case CompactJson::value_t::object: {
+        const std::string_view key = member.key_view();
+        if (key == "t" || key == "ef" || key == "sy") break;
+        if (WalkObject(value, false)) return true;
+        break;
+      }
+      case CompactJson::value_t::array: {
+        const std::string_view key = member.key_view();
+        if (key == "t" || key == "ef" || key == "sy" || !HoldsObjects(value)) break;
+        if (WalkArray(value, key == "k")) return true;
+        break;
+      }
+      default: break;
     }
-    if (HoldsObjects(v) && Walk(v, key == "k" && v.is_array())) return true;
   }
   return false;
 }
@@ -124,7 +151,8 @@ bool Items(const CompactJson& items) {
   return false;
 }
 
-bool Layers(const CompactJson& layers) {
+// `keyframes`: with the walk for hold flags and loops.
+bool Layers(const CompactJson& layers, bool keyframes) {
   if (!layers.is_array()) return false;
   for (const CompactJson layer : layers) {
     if (!layer.is_object()) continue;
@@ -134,14 +162,55 @@ bool Layers(const CompactJson& layers) {
       const auto shapes = layer.find("shapes");
       if (shapes != layer.end() && Items(*shapes)) return true;
     }
-    if (Walk(layer, false)) return true;
+    if (keyframes && WalkObject(layer, false)) return true;
   }
   return false;
 }
 
-}  // namespace
+// Whether the text may hold what the walk for hold flags and loops looks
+// for: "loopOut" or "loopIn", or a member "h" whose number has a fraction or
+// an exponent, or more digits than an integer holds. A \u escape could spell
+// a letter of these unseen: one that may is taken as a find.
+bool MayHoldKeyframeRewrites(std::string_view text) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const auto next = [&](const char* from, char c) {
+    return static_cast<const char*>(std::memchr(from, c, std::size_t(end - from)));
+  };
+  for (const char* at = begin; at < end && (at = next(at, '\\')); at += 2) {
+    if (end - at < 2) return true;
+    if (at[1] != 'u') continue;
+    if (end - at < 6) return true;
+    if (at[2] != '0' || at[3] != '0') continue;  // no ASCII letter
+    const char hex[3] = {char(std::tolower(static_cast<unsigned char>(at[4]))),
+                         char(std::tolower(static_cast<unsigned char>(at[5]))), 0};
+    // h, l, o, p, O, u, t, I, n
+    for (const char* letter : {"68", "6c", "6f", "70", "4f", "75", "74", "49", "6e"}) {
+      if (hex[0] == letter[0] && hex[1] == letter[1]) return true;
+    }
+  }
+  for (const char* at = begin; at < end && (at = next(at, 'l')); ++at) {
+    const std::string_view rest(at, std::size_t(end - at));
+    if (rest.substr(0, 7) == "loopOut" || rest.substr(0, 6) == "loopIn") return true;
+  }
+  const auto space = [&](const char* at) {
+    while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
+    return at;
+  };
+  for (const char* at = begin; at < end && (at = next(at, 'h')); ++at) {
+    if (at == begin || at[-1] != '"' || end - at < 2 || at[1] != '"') continue;
+    const char* value = space(at + 2);
+    if (value == end || *value != ':') continue;
+    value = space(value + 1);
+    int digits = 0;
+    for (; value < end && (std::isdigit(static_cast<unsigned char>(*value)) || *value == '-'); ++value) ++digits;
+    if (digits >= 19 || (value < end && (*value == '.' || *value == 'e' || *value == 'E'))) return true;
+  }
+  return false;
+}
 
-bool LottieMayNeedRewriting(const CompactJson& root) {
+// Every test but the walk for hold flags and loops, which `keyframes` adds.
+bool Check(const CompactJson& root, bool keyframes) {
   if (!root.is_object()) return true;  // the pass's and the header's own refusals
   const auto v = root.find("v");
   if (v == root.end()) return true;  // supplied
@@ -158,11 +227,19 @@ bool LottieMayNeedRewriting(const CompactJson& root) {
       // refuses or drops whatever one names by "p".
       if (!asset.is_object() || asset.contains("p")) return true;
       if (FloatAmong(asset, {"w", "h", "e", "id"})) return true;
-      if (const auto layers = asset.find("layers"); layers != asset.end() && Layers(*layers)) return true;
+      if (const auto layers = asset.find("layers"); layers != asset.end() && Layers(*layers, keyframes)) return true;
     }
   }
   const auto layers = root.find("layers");
-  return layers != root.end() && Layers(*layers);
+  return layers != root.end() && Layers(*layers, keyframes);
+}
+
+}  // namespace
+
+bool LottieMayNeedRewriting(const CompactJson& root) { return Check(root, true); }
+
+bool LottieMayNeedRewriting(const CompactDocument& document) {
+  return Check(document.root(), false) || (MayHoldKeyframeRewrites(document.text()) && Check(document.root(), true));
 }
 
 }  // namespace vexel
