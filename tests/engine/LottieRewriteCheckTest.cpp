@@ -135,13 +135,17 @@ std::string Document(const std::string& v, const std::string& items, const std::
          R"("ks":{"o":{"a":0,"k":100},"p":{"a":0,"k":[0,0]}},"shapes":[{"ty":"gr","it":[)" + items + "]}]}]}";
 }
 
-// A layer whose position runs from [0,0] at 0 to [8,0] at 4 under `expression`.
+// A position running from [0,0] at 0 to [8,0] at 4 under `expression`.
+std::string Position(const std::string& expression) {
+  return R"({"a":1,"k":[{"t":0,"s":[0,0],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":4,"s":[8,0]}],"x":")" +
+         expression + R"("})";
+}
+
+// A layer moved by Position(expression), in its transform or a group's.
 std::string Looped(const std::string& expression, const std::string& where = "ks") {
-  const std::string position = R"({"a":1,"k":[{"t":0,"s":[0,0],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},)"
-                               R"({"t":4,"s":[8,0]}],"x":")" + expression + R"("})";
   if (where == "ks") return R"({"v":"5.7.4","ip":0,"op":10,"w":40,"h":30,"fr":10,"layers":[{"ty":4,"ind":1,"ip":0,)"
-                            R"("op":10,"st":0,"ks":{"p":)" + position + R"(},"shapes":[]}]})";
-  return Document("5.7.4", R"({"ty":"tr","p":)" + position + "}");
+                            R"("op":10,"st":0,"ks":{"p":)" + Position(expression) + R"(},"shapes":[]}]})";
+  return Document("5.7.4", R"({"ty":"tr","p":)" + Position(expression) + "}");
 }
 
 // `text` with its first `from` written `to`.
@@ -199,6 +203,7 @@ std::vector<Case> Cases() {
       {"a hold flag 0.5, no integer", Document("5.7.4", "", Held("0.5")), true, false},
       {"a hold flag 1", Document("5.7.4", "", Held("1")), false, false},
       {"a hold flag 1e0", Document("5.7.4", "", Held("1e0")), true, true},
+      {"a hold flag 1E0", Document("5.7.4", "", Held("1E0")), true, true},
       {"a hold flag -1.0", Document("5.7.4", "", Held("-1.0")), true, true},
       {"a hold flag of 30 digits", Document("5.7.4", "", Held("1" + std::string(29, '0'))), true, false},
       {"a hold flag 1.0 spaced out", Document("5.7.4", "", Replaced(Held("1.0"), R"("h":)", "\"h\" \n: \t")), true, true},
@@ -226,7 +231,11 @@ std::vector<Case> Cases() {
        false},
       {"an unknown loop", Looped("loopOut('bounce')"), true, false},
       {"an expression that is no loop", Looped("wiggle(2, 10)"), false, false},
-      {"a loop longer than the pass reads", Looped("loopOut('cycle');" + std::string(400, ' ')), false, false},
+      {"a loop as long as the pass reads", Looped("loopOut('cycle');" + std::string(383, ' ')), true, true},
+      {"a loop longer than the pass reads", Looped("loopOut('cycle');" + std::string(384, ' ')), false, false},
+      {"an unknown loopIn", Looped("loopIn('bounce')"), true, false},
+      {"loopOut in arrays of arrays", Document("5.7.4", "", R"("nest":[[{"p":)" + Position("loopOut('cycle')") + "}]],"),
+       true, true},
       // The guard.
       {"an embedded picture", Document("5.7.4", "", "", R"("ip":0,"op":10,"w":40,"h":30)",
                                        R"([{"id":"i","w":2,"h":2,"u":"","p":")" + png + R"(","e":1}])"),
