@@ -4,8 +4,11 @@
 // Shown over every Lottie document in the repository, and over one small
 // document for each rewrite the pass or the guard makes.
 #include <gtest/gtest.h>
+#include <rlottie.h>
 
+#include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +35,9 @@ struct Outcome {
   bool parsed = false;   // by ParseJsonDocument
   bool compact = false;  // by the compact reader
   bool answer = false;   // LottieMayNeedRewriting, of the root and of the document alike
+  bool beyondNoise = false;  // LottieMayNeedRewritingBeyondNoise
+  std::vector<vexel::LoadWarning> noiseNotes;  // its notes
+  std::string written;  // the document after the pass and the guard, as rlottie is given it
   bool changed = false;  // the document dumps otherwise after the pass and the guard
   std::vector<vexel::LoadWarning> notes;
   std::string refusal;  // the guard's, if it refused
@@ -49,6 +55,14 @@ Outcome PassAndGuard(const std::string& text, const vexel::PictureSource& source
   outcome.answer = vexel::LottieMayNeedRewriting(document.root());
   // The scan of the text leaves out only a walk that would find nothing.
   EXPECT_EQ(vexel::LottieMayNeedRewriting(document), outcome.answer) << "the document's answer, against its root's";
+  outcome.beyondNoise = vexel::LottieMayNeedRewritingBeyondNoise(document, outcome.noiseNotes);
+  EXPECT_TRUE(outcome.beyondNoise || !outcome.answer || !outcome.noiseNotes.empty());
+  if (!outcome.answer) {
+    EXPECT_FALSE(outcome.beyondNoise);
+  }
+  if (outcome.beyondNoise) {
+    EXPECT_TRUE(outcome.noiseNotes.empty());
+  }
   const auto dump = [&] { return root.dump(-1, ' ', false, json::error_handler_t::replace); };
   const std::string before = dump();
   vexel::NormaliseLottie(root, duplicates, outcome.notes);
@@ -57,7 +71,8 @@ Outcome PassAndGuard(const std::string& text, const vexel::PictureSource& source
   } catch (const vexel::LottieRefusal& refusal) {
     outcome.refusal = refusal.message;
   }
-  outcome.changed = dump() != before;
+  outcome.written = dump();
+  outcome.changed = outcome.written != before;
   return outcome;
 }
 
@@ -67,6 +82,64 @@ std::string Describe(const Outcome& o) {
   if (!o.refusal.empty()) text += "; refused: " + o.refusal;
   return text;
 }
+
+// What rlottie makes of a text: its frames, rate and size, the frames it
+// shows at a few places of the animation, and three of them drawn.
+struct Drawn {
+  bool loaded = false;
+  std::size_t frames = 0, width = 0, height = 0;
+  double rate = 0;
+  std::vector<std::size_t> at;
+  std::vector<std::uint32_t> pixels;
+  bool operator==(const Drawn& o) const {
+    return loaded == o.loaded && frames == o.frames && width == o.width && height == o.height && rate == o.rate &&
+           at == o.at && pixels == o.pixels;
+  }
+};
+
+Drawn Draw(const std::string& text) {
+  Drawn drawn;
+  const auto animation = rlottie::Animation::loadFromData(text, "", "", false);
+  if (!animation) return drawn;
+  drawn.loaded = true;
+  drawn.frames = animation->totalFrame();
+  drawn.rate = animation->frameRate();
+  animation->size(drawn.width, drawn.height);
+  for (const double pos : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) drawn.at.push_back(animation->frameAtPos(pos));
+  std::vector<std::uint32_t> frame(drawn.width * drawn.height);
+  for (const std::size_t f : {std::size_t(0), drawn.frames / 2, drawn.frames ? drawn.frames - 1 : 0}) {
+    rlottie::Surface surface(frame.data(), drawn.width, drawn.height, drawn.width * 4);
+    std::fill(frame.begin(), frame.end(), 0u);
+    animation->renderSync(f, surface, false);
+    drawn.pixels.insert(drawn.pixels.end(), frame.begin(), frame.end());
+  }
+  return drawn;
+}
+
+// Where the pass or the guard would only snap "ip" or "op" that rlottie
+// reads so anyway: the pass says nothing else, and rlottie reads the text as
+// written as it reads the document the pass writes.
+void ExpectNoiseOnly(const std::string& text, const Outcome& o) {
+  if (o.beyondNoise) return;
+  EXPECT_TRUE(o.refusal.empty()) << o.refusal;
+  ASSERT_EQ(o.notes.size(), o.noiseNotes.size()) << Describe(o);
+  for (std::size_t i = 0; i < o.notes.size(); ++i) {
+    EXPECT_EQ(o.notes[i].where, o.noiseNotes[i].where);
+    EXPECT_EQ(o.notes[i].message, o.noiseNotes[i].message);
+    EXPECT_EQ(int(o.notes[i].kind), int(o.noiseNotes[i].kind));
+    EXPECT_TRUE(o.notes[i].where == "/ip" || o.notes[i].where == "/op") << o.notes[i].where;
+  }
+  json snapped, written;
+  ASSERT_EQ(vexel::ParseJsonDocument(text, snapped).kind, vexel::JsonFailure::Kind::kNone);
+  ASSERT_EQ(vexel::ParseJsonDocument(o.written, written).kind, vexel::JsonFailure::Kind::kNone);
+  for (const vexel::LoadWarning& n : o.notes) {
+    const std::string key = n.where.substr(1);
+    snapped[key] = std::int64_t(std::round(snapped[key].get<double>()));
+  }
+  EXPECT_EQ(snapped.dump(), written.dump()) << "the pass changed more than the snapped frames";
+  EXPECT_TRUE(Draw(text) == Draw(o.written)) << "rlottie reads the text as written otherwise";
+}
+
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -106,7 +179,7 @@ TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument
   documents.push_back({"poster", lottie::Poster(1920, 1080, 12, 4), vexel::PictureSource::None()});
   documents.push_back({"nested precompositions", lottie::NestedPrecompositions(4, 3), vexel::PictureSource::None()});
 
-  std::size_t yes = 0, no = 0, unread = 0;
+  std::size_t yes = 0, no = 0, unread = 0, noise = 0;
   for (const Found& d : documents) {
     SCOPED_TRACE(d.name);
     const Outcome o = PassAndGuard(d.text, d.pictures);
@@ -119,10 +192,14 @@ TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument
     if (!o.answer) {
       EXPECT_FALSE(o.Touched()) << Describe(o);
     }
-    std::printf("  %-60s %s%s\n", d.name.c_str(), o.answer ? "true " : "false", o.Touched() ? " (rewritten)" : "");
+    ExpectNoiseOnly(d.text, o);
+    noise += o.answer && !o.beyondNoise;
+    std::printf("  %-60s %s%s%s\n", d.name.c_str(), o.answer ? "true " : "false", o.Touched() ? " (rewritten)" : "",
+                o.answer && !o.beyondNoise ? ", float noise of a frame only" : "");
   }
-  std::printf("rewrite check: %zu documents, %zu may need rewriting, %zu not, %zu not read compactly\n",
-              documents.size(), yes, no, unread);
+  std::printf("rewrite check: %zu documents, %zu may need rewriting (%zu of them only for float noise of a frame that "
+              "rlottie reads as it is), %zu not, %zu not read compactly\n",
+              documents.size(), yes, noise, no, unread);
   EXPECT_GT(no, 0u);
 }
 
@@ -301,7 +378,42 @@ TEST(LottieRewriteCheck, AnswersTrueForEachRewrite) {
     ASSERT_TRUE(o.parsed && o.compact) << c.text;
     EXPECT_EQ(o.answer, c.answer) << c.text;
     EXPECT_EQ(o.Touched(), c.touched) << Describe(o) << "\n" << c.text;
+    ExpectNoiseOnly(c.text, o);
   }
+}
+
+// The composition's frames written with float noise: counted by the check
+// beyond noise only where rlottie's truncation reads another frame than the
+// pass's snap.
+TEST(LottieRewriteCheck, BeyondNoiseCountsOnlyTheFramesRlottieReadsOtherwise) {
+  const struct {
+    const char* ip;
+    const char* op;
+    bool counted;
+    std::vector<std::string> notes;
+  } frames[] = {
+      {"0", "10.0000048877", false, {"/op"}},
+      {"0.0004", "10", false, {"/ip"}},
+      {"-1.0002", "9.9999", true, {}},
+      {"-1.0002", "10.0002", false, {"/ip", "/op"}},
+      {"0.9996", "10", true, {}},
+      {"-0.9996", "10", true, {}},
+      {"0", "10.5", false, {}},
+  };
+  for (const auto& f : frames) {
+    const std::string text = Document("5.7.4", "", "", std::string(R"("ip":)") + f.ip + R"(,"op":)" + f.op + R"(,"w":40,"h":30)");
+    SCOPED_TRACE(text);
+    const Outcome o = PassAndGuard(text);
+    EXPECT_EQ(o.beyondNoise, f.counted);
+    std::vector<std::string> where;
+    for (const vexel::LoadWarning& n : o.noiseNotes) where.push_back(n.where);
+    EXPECT_EQ(where, f.notes);
+    ExpectNoiseOnly(text, o);
+  }
+  // Anything else to rewrite counts as before, and no notes are given.
+  const Outcome o = PassAndGuard(Document("5.7.4", "", Held("1.0"), R"("ip":0,"op":10.0000048877,"w":40,"h":30)"));
+  EXPECT_TRUE(o.beyondNoise);
+  EXPECT_TRUE(o.noiseNotes.empty());
 }
 
 }  // namespace

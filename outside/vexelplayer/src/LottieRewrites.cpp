@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "LottieNormalise.h"
 
@@ -48,13 +51,19 @@ bool FloatAmong(const CompactJson& object, std::initializer_list<std::string_vie
   return false;
 }
 
-// The composition's "ip" or "op" within float noise of a whole frame.
-bool Snapped(const CompactJson& root, std::string_view key) {
+// The composition's "ip" or "op" within float noise of a whole frame, which
+// the pass snaps to it: where `number` is not null, the value is put there.
+bool Snapped(const CompactJson& root, std::string_view key, double* number = nullptr) {
   const auto found = root.find(key);
   if (found == root.end() || !found->is_number_float()) return false;
-  const double number = found->get<double>(), whole = std::round(number);
-  return number != whole && std::fabs(number - whole) <= kFrameSnap && std::fabs(whole) <= 2147483647.0;
+  const double value = found->get<double>(), whole = std::round(value);
+  if (number) *number = value;
+  return value != whole && std::fabs(value - whole) <= kFrameSnap && std::fabs(whole) <= 2147483647.0;
 }
+
+// Whether rlottie, which truncates the composition's "ip" and "op" to whole
+// frames, reads `number` as the frame the pass snaps it to.
+bool SnapsAsTruncated(double number) { return std::trunc(number) == std::round(number); }
 
 // As the pass tells what may hold an object: points and vertex lists, the
 // bulk of a document, are arrays of numbers or of such arrays. `value` is
@@ -209,8 +218,9 @@ bool MayHoldKeyframeRewrites(std::string_view text) {
   return false;
 }
 
-// Every test but the walk for hold flags and loops, which `keyframes` adds.
-bool Check(const CompactJson& root, bool keyframes) {
+// Every test but the walk for hold flags and loops, which `keyframes` adds;
+// with `noise`, "ip" and "op" snapped as rlottie reads them anyway pass.
+bool Check(const CompactJson& root, bool keyframes, bool noise = false) {
   if (!root.is_object()) return true;  // the pass's and the header's own refusals
   const auto v = root.find("v");
   if (v == root.end()) return true;  // supplied
@@ -219,7 +229,11 @@ bool Check(const CompactJson& root, bool keyframes) {
     // Colours before 4.1.9, closed flags before 4.4.18.
     if (version.empty() || OlderThan(version, {4, 1, 9}) || OlderThan(version, {4, 4, 18})) return true;
   }
-  if (FloatAmong(root, {"w", "h"}) || Snapped(root, "ip") || Snapped(root, "op")) return true;
+  if (FloatAmong(root, {"w", "h"})) return true;
+  for (const char* key : {"ip", "op"}) {
+    double number = 0;
+    if (Snapped(root, key, &number) && !(noise && SnapsAsTruncated(number))) return true;
+  }
   if (const auto assets = root.find("assets"); assets != root.end()) {
     if (!assets->is_array()) return true;  // refused by the guard
     for (const CompactJson asset : *assets) {
@@ -240,6 +254,21 @@ bool LottieMayNeedRewriting(const CompactJson& root) { return Check(root, true);
 
 bool LottieMayNeedRewriting(const CompactDocument& document) {
   return Check(document.root(), false) || (MayHoldKeyframeRewrites(document.text()) && Check(document.root(), true));
+}
+
+bool LottieMayNeedRewritingBeyondNoise(const CompactDocument& document, std::vector<LoadWarning>& notes) {
+  const CompactJson root = document.root();
+  if (Check(root, false, true) || (MayHoldKeyframeRewrites(document.text()) && Check(root, true, true))) return true;
+  for (const char* key : {"ip", "op"}) {
+    double number = 0;
+    if (!Snapped(root, key, &number)) continue;
+    // Worded as the pass words it, numbers as nlohmann writes them.
+    const nlohmann::json was = number, whole = std::int64_t(std::round(number));
+    notes.push_back({std::string("/") + key, was.dump() + " counts as frame " + whole.dump() +
+                                                 ": float noise of a whole frame",
+                     LoadWarning::Kind::kNote});
+  }
+  return false;
 }
 
 }  // namespace vexel
