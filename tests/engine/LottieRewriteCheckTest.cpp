@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <rlottie.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "../../bench/ExportedLottie.h"
+#include "../../bench/MeltDocuments.h"
 #include "CompactJson.h"
 #include "Json.h"
 #include "LottieAssets.h"
@@ -148,12 +151,14 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument) {
+struct Found {
+  std::string name, text;
+  vexel::PictureSource pictures;
+};
+
+// Every Lottie document of the repository, and the benchmarks' generated ones.
+std::vector<Found> Documents() {
   const fs::path source = fs::path(VXM_SAMPLES).parent_path();
-  struct Found {
-    std::string name, text;
-    vexel::PictureSource pictures;
-  };
   std::vector<Found> documents;
   for (const char* folder : {"samples", "tests/corpus", "fuzz/corpus/movie_loader", "fuzz/corpus/container",
                              "scripts/lottie-reference/corpus"}) {
@@ -167,7 +172,6 @@ TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument
                            vexel::PictureSource::Of(container, entry.path().u8string())});
     }
   }
-  ASSERT_GE(documents.size(), 30u) << "the repository's Lottie documents were not found under " << source;
   // Generated ones: the benchmark's export (its "op" is float noise), and the same with a whole "op".
   std::string exported = bench::ExportedLottie();
   documents.push_back({"bench: exported", exported, vexel::PictureSource::None()});
@@ -175,10 +179,21 @@ TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument
     exported.replace(at, 15, "300");
   }
   documents.push_back({"bench: exported, whole op", exported, vexel::PictureSource::None()});
+  for (const meltbench::Recipe& recipe : {meltbench::Recipe{"small", 512, 512, 60, 30, 2, 1, 2, 20, 6},
+                                          meltbench::Recipe{"medium", 1280, 720, 120, 30, 8, 2, 4, 20, 10}}) {
+    documents.push_back({std::string("bench: melt, ") + recipe.name, meltbench::LottieWriter(recipe).Document(),
+                         vexel::PictureSource::None()});
+  }
   namespace lottie = testsupport::lottie;
   documents.push_back({"poster", lottie::Poster(1920, 1080, 12, 4), vexel::PictureSource::None()});
   documents.push_back({"nested precompositions", lottie::NestedPrecompositions(4, 3), vexel::PictureSource::None()});
 
+  return documents;
+}
+
+TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument) {
+  const std::vector<Found> documents = Documents();
+  ASSERT_GE(documents.size(), 40u) << "the repository's Lottie documents were not found";
   std::size_t yes = 0, no = 0, unread = 0, noise = 0;
   for (const Found& d : documents) {
     SCOPED_TRACE(d.name);
@@ -201,6 +216,91 @@ TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument
               "rlottie reads as it is), %zu not, %zu not read compactly\n",
               documents.size(), yes, noise, no, unread);
   EXPECT_GT(no, 0u);
+}
+
+// Where each integer of `text` ends: numbers without fraction or exponent.
+std::vector<std::size_t> IntegerEnds(const std::string& text) {
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) i += text[i] == '\\';
+      continue;
+    }
+    if (c != '-' && !std::isdigit(static_cast<unsigned char>(c))) continue;
+    std::size_t end = i + 1;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    std::size_t next = end;
+    while (next < text.size() && (std::isdigit(static_cast<unsigned char>(text[next])) || std::strchr(".eE+-", text[next]))) {
+      ++next;
+    }
+    if (next == end) ends.push_back(end);
+    i = next - 1;
+  }
+  return ends;
+}
+
+// At most `count` of `places`, spread over them.
+std::vector<std::size_t> Spread(const std::vector<std::size_t>& places, std::size_t count) {
+  if (places.size() <= count) return places;
+  std::vector<std::size_t> some;
+  for (std::size_t i = 0; i < count; ++i) some.push_back(places[i * places.size() / count]);
+  return some;
+}
+
+std::vector<std::size_t> Occurrences(const std::string& text, const std::string& what) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) at.push_back(i);
+  return at;
+}
+
+// The documents the check passes, each changed in many places as a rewrite
+// would meet it: an integer written N.0, a loop on a keyframed property, a
+// hold flag of 1.0 on a keyframe, an older version.
+TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveADocumentChanged) {
+  std::size_t variants = 0, rewritten = 0, needless = 0, unread = 0;
+  for (const Found& d : Documents()) {
+    if (d.text.size() > (256u << 10)) continue;  // the large ones' rewrites are the small ones'
+    const Outcome original = PassAndGuard(d.text, d.pictures);
+    if (!original.parsed || !original.compact || original.answer) continue;
+    const std::size_t each = 30;
+    std::vector<std::pair<std::string, std::string>> changed;  // what, the text
+    for (const std::size_t end : Spread(IntegerEnds(d.text), each)) {
+      changed.push_back({"an integer written N.0 at " + std::to_string(end), std::string(d.text).insert(end, ".0")});
+    }
+    std::size_t n = 0;
+    for (const std::size_t at : Spread(Occurrences(d.text, R"("k":[{)"), each)) {
+      const char* loop = n++ % 2 ? R"js("x":"loopIn('pingpong')",)js" : R"js("x":"var $bm_rt;\n$bm_rt = loopOut('cycle');",)js";
+      changed.push_back({"a loop at " + std::to_string(at), std::string(d.text).insert(at, loop)});
+    }
+    for (const std::size_t at : Spread(Occurrences(d.text, R"({"t":)"), each)) {
+      changed.push_back({"a hold flag 1.0 at " + std::to_string(at), std::string(d.text).insert(at + 1, R"("h":1.0,)")});
+    }
+    for (const std::size_t at : Occurrences(d.text.substr(0, 200), R"("v":")")) {
+      for (const char* version : {"4.1.8", "4.4.17", "4.1.9.1", "4.4.18"}) {
+        const std::size_t end = d.text.find('"', at + 5);
+        changed.push_back({std::string("version ") + version,
+                           d.text.substr(0, at + 5) + version + d.text.substr(end)});
+      }
+    }
+    for (const auto& [what, text] : changed) {
+      SCOPED_TRACE(d.name + ", " + what);
+      const Outcome o = PassAndGuard(text, d.pictures);
+      if (!o.parsed || !o.compact) {
+        ++unread;  // a member named twice
+        continue;
+      }
+      ++variants;
+      rewritten += o.Touched();
+      needless += o.answer && !o.Touched();
+      if (!o.answer) {
+        EXPECT_FALSE(o.Touched()) << Describe(o);
+      }
+    }
+  }
+  std::printf("rewrite check: %zu changed documents, %zu of them rewritten, %zu more answered true, %zu not read "
+              "compactly\n", variants, rewritten, needless, unread);
+  EXPECT_GT(rewritten, variants / 10);
 }
 
 // A document of version `v` (none if empty) with `header` members, whose one
