@@ -1,16 +1,19 @@
 // The check that lets a Lottie document reach rlottie as written: where it
 // answers false, the pass (NormaliseLottie) and the asset guard
-// (GuardLottieAssets) must change nothing, say nothing and refuse nothing.
-// Shown over every Lottie document in the repository, and over one small
-// document for each rewrite the pass or the guard makes.
+// (GuardLottieAssets) must change nothing, say nothing and refuse nothing;
+// where the check beyond float noise answers false, they only snap "ip" or
+// "op", which rlottie then reads from the text as written as from theirs.
+// Shown over every Lottie document in the repository and the benchmarks',
+// over those changed where rewrites meet them, and over one small document
+// for each rewrite the pass or the guard makes.
 #include <gtest/gtest.h>
 #include <rlottie.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,6 +62,7 @@ Outcome PassAndGuard(const std::string& text, const vexel::PictureSource& source
   // The scan of the text leaves out only a walk that would find nothing.
   EXPECT_EQ(vexel::LottieMayNeedRewriting(document), outcome.answer) << "the document's answer, against its root's";
   outcome.beyondNoise = vexel::LottieMayNeedRewritingBeyondNoise(document, outcome.noiseNotes);
+  // Beyond noise, the one rewrite left out is the snap, which has its notes.
   EXPECT_TRUE(outcome.beyondNoise || !outcome.answer || !outcome.noiseNotes.empty());
   if (!outcome.answer) {
     EXPECT_FALSE(outcome.beyondNoise);
