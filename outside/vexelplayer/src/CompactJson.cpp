@@ -145,9 +145,7 @@ class CompactDocument::Reader {
       if (at == end || *at != ':') return false;
       ++at;
       SkipSpace();
-      const char* const value = at;
       if (!Value(depth)) return false;
-      if (depth == 1) document.rootSpans.emplace_back(std::size_t(value - text), std::size_t(at - value));
       SkipSpace();
       if (at == end) return false;
       if (*at == '}') {
@@ -532,7 +530,6 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
   FreeChunks();
   decoded.clear();
   largeIntegers.clear();
-  rootSpans.clear();
   names.clear();
   namePrints.clear();
   nameTable.clear();
@@ -549,8 +546,7 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
     FreeChunks();
     decoded.clear();
     largeIntegers.clear();
-    rootSpans.clear();
-    names.clear();
+      names.clear();
     namePrints.clear();
     nameTable.clear();
     valueCount = 0;
@@ -559,18 +555,17 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
   return CompactRead::kRead;
 }
 
-void CompactDocument::SetRootInteger(std::size_t member, std::int64_t value) {
-  const CompactJson object = root();
-  if (!object.is_object() || member >= object.size()) throw std::out_of_range("the root has no such member");
-  std::uint64_t& word = const_cast<std::uint64_t*>(At(FirstOf(rootWord)))[NameWords(CountOf(rootWord)) + member];
-  if (value >= 0 && value < kSmallLimit) {
-    word = Make(kSmallInteger, std::uint64_t(value));
-  } else if (value < 0 && value >= -kSmallLimit) {
-    word = Make(kSmallInteger, std::uint64_t(value) & kPayload);
-  } else {
-    word = Make(kLargeInteger, (value >= 0 ? kUnsignedFlag : 0) | largeIntegers.size());
-    largeIntegers.push_back(std::uint64_t(value));
-  }
+
+void CompactDocument::Clear() {
+  FreeChunks();
+  source = {};
+  std::deque<std::string>().swap(decoded);
+  std::vector<std::uint64_t>().swap(largeIntegers);
+  std::vector<std::string_view>().swap(names);
+  std::vector<std::uint64_t>().swap(namePrints);
+  std::vector<std::uint32_t>().swap(nameTable);
+  valueCount = 0;
+  largest = 0;
 }
 
 CompactJson CompactDocument::root() const {

@@ -213,6 +213,8 @@ class CompactDocument {
   CompactRead Read(std::string_view text, const JsonLimits& limits = {});
 
   CompactJson root() const;
+  // Empties the document (its root null) and gives its memory back.
+  void Clear();
   // Every value read (member names not counted), as the full reader counts.
   std::size_t values() const { return valueCount; }
   // The largest magnitude of a number of the document (all are finite).
@@ -221,12 +223,6 @@ class CompactDocument {
   std::size_t bytes() const;
   std::string_view text() const { return source; }
 
-  // Where the value of the root object's `member`-th member lies in the
-  // text (offset, length).
-  std::pair<std::size_t, std::size_t> RootValueSpan(std::size_t member) const { return rootSpans.at(member); }
-  // Gives the root object's `member`-th member a whole number instead,
-  // for a text the caller rewrote there to say the same.
-  void SetRootInteger(std::size_t member, std::int64_t value);
 
  private:
   friend class CompactJson;
@@ -259,7 +255,6 @@ class CompactDocument {
   std::vector<std::uint64_t> largeIntegers;  // whole numbers beyond 47 bits, as int64_t or (unsigned) uint64_t
   std::size_t valueCount = 0;
   double largest = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> rootSpans;
 };
 
 
