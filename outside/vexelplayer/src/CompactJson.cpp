@@ -428,7 +428,7 @@ class CompactDocument::Reader {
     if (*at == '0') {
       ++at;
     } else {
-      while (at < end && Digit(*at)) digits = digits * 10 + unsigned(*at++ - '0');
+      Digits(digits);
     }
     std::ptrdiff_t written = at - digitsStart;  // digits so far
     int exponent = 0;                           // of ten, applied to `digits`
@@ -437,7 +437,7 @@ class CompactDocument::Reader {
       whole = false;
       if (++at == end || !Digit(*at)) return false;
       const char* const fraction = at;
-      while (at < end && Digit(*at)) digits = digits * 10 + unsigned(*at++ - '0');
+      Digits(digits);
       written += at - fraction;
       exponent = -int(at - fraction);
     }
@@ -498,6 +498,34 @@ class CompactDocument::Reader {
     Push(Bits(value));
     return true;
   }
+
+  // Reads the digits at `at` onto `digits` (which wraps past 19 digits:
+  // the caller counts them), eight at a time where the text holds eight
+  // more bytes: the bytes that are digits found and added up at once.
+  void Digits(std::uint64_t& digits) {
+    if constexpr (kLittleEndian) {
+      while (end - at >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, at, 8);
+        const std::uint64_t values = chunk - 0x3030303030303030ull;
+        // The top bit of each byte that is below '0' or above '9'.
+        const std::uint64_t others = (values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        const int taken = others ? __builtin_ctzll(others) / 8 : 8;
+        if (taken == 0) return;
+        // The digits taken, first the most significant, in the top bytes.
+        std::uint64_t v = values << (8 * (8 - taken));
+        v = (v * 10) + (v >> 8);  // pairs
+        v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+            32;  // the eight as one number
+        digits = digits * kPowers[taken] + v;
+        at += taken;
+        if (taken < 8) return;
+      }
+    }
+    while (at < end && Digit(*at)) digits = digits * 10 + unsigned(*at++ - '0');
+  }
+  static constexpr std::uint64_t kPowers[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
   void Push(std::uint64_t word) {
     if (pendingSize == pending.size()) pending.resize(std::max<std::size_t>(256, pending.size() * 2));
@@ -639,10 +667,5 @@ std::string_view CompactJson::string_view() const {
 }
 
 
-std::string CompactJson::const_iterator::key() const { return std::string(key_view()); }
-std::string_view CompactJson::const_iterator::key_view() const {
-  if (!names) throw std::domain_error("key() of an iterator that is not an object's");
-  return document->names[NameNumber()];
-}
 
 }  // namespace vexel

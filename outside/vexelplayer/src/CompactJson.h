@@ -147,8 +147,11 @@ class CompactJson::const_iterator {
 
   CompactJson value() const { return CompactJson(document, word); }
   // The member's name (an object's iterator only).
-  std::string key() const;
+  std::string key() const { return std::string(key_view()); }
   std::string_view key_view() const;
+  // The name's print (compact_words::Print): the name itself where it has
+  // at most seven bytes, for walks that look for the same few names.
+  std::uint64_t name_print() const;
 
  private:
   friend class CompactJson;
@@ -376,6 +379,16 @@ inline CompactJson::const_iterator CompactJson::end() const {
   const std::size_t count = std::size_t(CountOf(w));
   if (is_array()) return const_iterator(document, first + count, nullptr, count);
   return const_iterator(document, first + NameWords(count) + count, first, count);
+}
+
+inline std::string_view CompactJson::const_iterator::key_view() const {
+  if (!names) throw std::domain_error("key() of an iterator that is not an object's");
+  return document->names[NameNumber()];
+}
+
+inline std::uint64_t CompactJson::const_iterator::name_print() const {
+  if (!names) throw std::domain_error("name_print() of an iterator that is not an object's");
+  return document->namePrints[NameNumber()];
 }
 
 inline bool CompactJson::holds_containers() const {

@@ -74,15 +74,14 @@ class Validator {
     std::string_view type;
     auto items = object.end(), shapes = object.end(), layers = object.end();
     for (auto member = object.begin(); member != object.end(); ++member) {
-      const std::string_view name = NameOf(member);
-      if (name == "ty") {
-        if (member.value().is_string()) type = StringOf(member.value());
-      } else if (name == "it") {
-        items = member;
-      } else if (name == "shapes") {
-        shapes = member;
-      } else if (name == "layers") {
-        layers = member;
+      switch (Named(member)) {
+        case Name::kTy:
+          if (member.value().is_string()) type = StringOf(member.value());
+          break;
+        case Name::kIt: items = member; break;
+        case Name::kShapes: shapes = member; break;
+        case Name::kLayers: layers = member; break;
+        case Name::kOther: break;
       }
     }
     if (type == "rp" && Largest(object, "c") > kMaxRepeaterCopies) {
@@ -112,6 +111,23 @@ class Validator {
     for (auto member = object.begin(); member != object.end(); ++member) {
       if (Skipped(member.value())) continue;
       Within([&] { return std::string(NameOf(member)); }, [&] { Walk(member.value(), repeated); });
+    }
+  }
+
+  enum class Name { kTy, kIt, kShapes, kLayers, kOther };
+  // Which of the names these checks read `member` has: the compact
+  // document's by their prints, which for names this short are the names.
+  static Name Named(const typename json::const_iterator& member) {
+    if constexpr (std::is_same_v<json, CompactJson>) {
+      static const std::uint64_t ty = compact_words::Print("ty"), it = compact_words::Print("it"),
+                                 shapes = compact_words::Print("shapes"), layers = compact_words::Print("layers");
+      const std::uint64_t print = member.name_print();
+      return print == ty ? Name::kTy : print == it ? Name::kIt : print == shapes ? Name::kShapes
+                                    : print == layers ? Name::kLayers : Name::kOther;
+    } else {
+      const std::string& name = member.key();
+      return name == "ty" ? Name::kTy : name == "it" ? Name::kIt : name == "shapes" ? Name::kShapes
+                          : name == "layers" ? Name::kLayers : Name::kOther;
     }
   }
 
