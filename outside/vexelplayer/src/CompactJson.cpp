@@ -80,6 +80,7 @@ class CompactDocument::Reader {
         std::uint64_t word;
         if (!String(word)) return false;
         Push(word);
+        Seen(Name(word));
         return true;
       }
       case 't': return Word("true", Make(kBoolean, 1));
@@ -146,6 +147,12 @@ class CompactDocument::Reader {
       ++at;
       SkipSpace();
       if (!Value(depth)) return false;
+      const std::uint64_t value = pending[pendingSize - 1];
+      if (IsTagged(value) && TagOf(value) == kArray) {
+        std::vector<std::size_t>& elements = document.arrayElements;
+        if (elements.size() <= std::size_t(number)) elements.resize(std::size_t(number) + 1, 0);
+        elements[std::size_t(number)] += std::size_t(CountOf(value));
+      }
       SkipSpace();
       if (at == end) return false;
       if (*at == '}') {
@@ -203,6 +210,36 @@ class CompactDocument::Reader {
     Push(Make(tag, count == 0 ? 0 : (std::uint64_t(first) << kCountBits) | count | (flat ? kFlatFlag : 0)));
     return true;
   }
+
+  // Keeps the print of a string value of up to seven bytes, while there
+  // are few of them.
+  void Seen(std::string_view value) {
+    if (value.size() > 7 || document.shortStringsOverflow) return;
+    std::vector<std::uint64_t>& set = document.shortStrings;
+    if (set.empty()) set.assign(64, 0);
+    const std::uint64_t print = Print(value) | 1;  // 0 marks a free slot
+    std::size_t slot = Slot(print, set.size());
+    while (set[slot] != 0) {
+      if (set[slot] == print) return;
+      slot = (slot + 1) & (set.size() - 1);
+    }
+    if (++document.shortStringCount > kMaxShortStrings) {
+      document.shortStringsOverflow = true;
+      return;
+    }
+    set[slot] = print;
+    if (document.shortStringCount * 2 > set.size()) {
+      std::vector<std::uint64_t> larger(set.size() * 2, 0);
+      for (const std::uint64_t held : set) {
+        if (held == 0) continue;
+        std::size_t at = Slot(held, larger.size());
+        while (larger[at] != 0) at = (at + 1) & (larger.size() - 1);
+        larger[at] = held;
+      }
+      set.swap(larger);
+    }
+  }
+  static constexpr std::size_t kMaxShortStrings = 4096;
 
   // Print(name), for a name in the text read eight bytes at once.
   std::uint64_t PrintInText(std::string_view name) const {
@@ -561,6 +598,10 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
   names.clear();
   namePrints.clear();
   nameTable.clear();
+  arrayElements.clear();
+  shortStrings.clear();
+  shortStringCount = 0;
+  shortStringsOverflow = false;
   valueCount = 0;
   largest = 0;
   bool read = false;
@@ -577,6 +618,8 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
       names.clear();
     namePrints.clear();
     nameTable.clear();
+    arrayElements.clear();
+    shortStrings.clear();
     valueCount = 0;
     return CompactRead::kNotRead;
   }
@@ -592,6 +635,10 @@ void CompactDocument::Clear() {
   std::vector<std::string_view>().swap(names);
   std::vector<std::uint64_t>().swap(namePrints);
   std::vector<std::uint32_t>().swap(nameTable);
+  std::vector<std::size_t>().swap(arrayElements);
+  std::vector<std::uint64_t>().swap(shortStrings);
+  shortStringCount = 0;
+  shortStringsOverflow = false;
   valueCount = 0;
   largest = 0;
 }
@@ -599,6 +646,21 @@ void CompactDocument::Clear() {
 CompactJson CompactDocument::root() const {
   if (!hasRoot) return CompactJson();
   return CompactJson(this, &rootWord);
+}
+
+bool CompactDocument::MayHoldString(std::string_view value) const {
+  if (value.size() > 7 || shortStringsOverflow) return true;
+  if (shortStrings.empty()) return false;
+  const std::uint64_t print = Print(value) | 1;
+  for (std::size_t slot = Slot(print, shortStrings.size());; slot = (slot + 1) & (shortStrings.size() - 1)) {
+    if (shortStrings[slot] == 0) return false;
+    if (shortStrings[slot] == print) return true;
+  }
+}
+
+std::size_t CompactDocument::ArrayElementsNamed(std::string_view name) const {
+  const int number = NameNumber(name);
+  return number < 0 || std::size_t(number) >= arrayElements.size() ? 0 : arrayElements[std::size_t(number)];
 }
 
 int CompactDocument::NameNumber(std::string_view name) const {

@@ -222,6 +222,12 @@ class CompactDocument {
   std::size_t values() const { return valueCount; }
   // The largest magnitude of a number of the document (all are finite).
   double largestMagnitude() const { return largest; }
+  // False where no string value of the document is `value` (true where one
+  // may be: strings longer than seven bytes, and those of a document with
+  // thousands of different ones, are not kept).
+  bool MayHoldString(std::string_view value) const;
+  // The elements of all arrays that are the value of a member named `name`.
+  std::size_t ArrayElementsNamed(std::string_view name) const;
   // The words held: what the document takes, its text aside.
   std::size_t bytes() const;
   std::string_view text() const { return source; }
@@ -255,6 +261,10 @@ class CompactDocument {
   std::vector<std::string_view> names;   // member names by their number
   std::vector<std::uint64_t> namePrints;  // and their prints (compact_words::Print)
   std::vector<std::uint32_t> nameTable;  // open addressing: 1 + a name's number, 0 for none
+  std::vector<std::size_t> arrayElements;  // by name number: of arrays named so
+  std::vector<std::uint64_t> shortStrings;  // open addressing: prints of short string values, | 1
+  std::size_t shortStringCount = 0;
+  bool shortStringsOverflow = false;
   std::vector<std::uint64_t> largeIntegers;  // whole numbers beyond 47 bits, as int64_t or (unsigned) uint64_t
   std::size_t valueCount = 0;
   double largest = 0;

@@ -328,7 +328,11 @@ bool CheckInPlace(const CompactDocument& document, std::size_t textBytes, std::v
   CheckHeader(root, checked);
   Validator<CompactJson> validator;
   validator.numbersChecked = document.largestMagnitude() <= kMaxLottieMagnitude;
-  validator.Walk(root, 1);
+  // What the walk refuses beyond the numbers needs a repeater or a star, or
+  // more layers than the limit all told: without those, no walk.
+  const bool walk = !validator.numbersChecked || document.MayHoldString("rp") || document.MayHoldString("sr") ||
+                    document.ArrayElementsNamed("layers") > kMaxLottieLayers;
+  if (walk) validator.Walk(root, 1);
   CheckContent(root, {}, {}, textBytes, document.values(), findings, checked);
   return true;
 }
