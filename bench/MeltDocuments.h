@@ -98,7 +98,7 @@ class LottieWriter {
     std::string v = "[", in = "[", out = "[";
     const int n = recipe.pathPoints;
     for (int p = 0; p < n; ++p) {
-      const double angle = 2 * M_PI * p / n, r = radius * Between(0.6, 1.0);
+      const double angle = 2 * 3.14159265358979323846 * p / n, r = radius * Between(0.6, 1.0);
       const double x = r * std::cos(angle), y = r * std::sin(angle);
       const double tx = -std::sin(angle) * r * 0.3, ty = std::cos(angle) * r * 0.3;
       const char* sep = p ? "," : "";
