@@ -196,12 +196,24 @@ class Easings {
   explicit Easings(const json& root) {
     const json::value_t type = root.type();
     if (type == json::value_t::object || type == json::value_t::array) Scan(root, type, 0);
-    std::sort(ofKeyframe.begin(), ofKeyframe.end());
+    // A table of twice as many slots, found by the id's hash and the slots
+    // after it.
+    std::size_t slots = 2;
+    while (slots < 2 * met.size()) slots *= 2;
+    ofKeyframe.assign(slots, Met{nullptr, nullptr});
+    for (const Met& m : met) {
+      std::size_t at = Slot(m.first);
+      while (ofKeyframe[at].first) at = (at + 1) & (slots - 1);
+      ofKeyframe[at] = m;
+    }
+    met = {};
   }
 
   double Overshoot(const json& keyframe) const {
-    const auto met = std::lower_bound(ofKeyframe.begin(), ofKeyframe.end(), Met{keyframe.id(), nullptr});
-    if (met != ofKeyframe.end() && met->first == keyframe.id()) return *met->second;
+    const void* id = keyframe.id();
+    for (std::size_t at = Slot(id); ofKeyframe[at].first; at = (at + 1) & (ofKeyframe.size() - 1)) {
+      if (ofKeyframe[at].first == id) return *ofKeyframe[at].second;
+    }
     const Keyframe k(keyframe);
     const Handle in(k.i), out(k.o);
     const auto found = overshoot.find(NameOf(k, in, out));
@@ -252,7 +264,7 @@ class Easings {
     const Handle in(keyframe.i), out(keyframe.o);
     double& over = overshoot.try_emplace(NameOf(keyframe, in, out), 0.0).first->second;
     over = std::max(over, OvershootOf(in, out));
-    ofKeyframe.emplace_back(value.id(), &over);
+    met.emplace_back(value.id(), &over);
   }
 
   // Tangents by their bits: the same floats print the same name.
@@ -273,8 +285,13 @@ class Easings {
   };
 
   std::unordered_map<std::string_view, double> overshoot;  // node values stay put: ofKeyframe points at them
+  // The keyframes the scan met, by their id, and where their name's overshoot is.
   using Met = std::pair<const void*, const double*>;
-  std::vector<Met> ofKeyframe;  // sorted by the keyframe's id
+  std::size_t Slot(const void* id) const {
+    return std::size_t((std::uintptr_t(id) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & (ofKeyframe.size() - 1);
+  }
+  std::vector<Met> met;         // as met
+  std::vector<Met> ofKeyframe;  // a table of them
   mutable std::unordered_map<Tangents, std::string_view, TangentsHash, TangentsEqual> printed;
   mutable std::deque<std::string> names;  // the printed names, which the maps view
 };
