@@ -500,6 +500,14 @@ void ReadPoints(const json& points, std::size_t n, std::vector<std::array<double
   }
 }
 
+// std::hypot, whose value with a side of 0 is the other side's (as the C
+// standard has it) without its cost: the handles of a straight segment are 0.
+double Hypot(double x, double y) {
+  if (y == 0) return std::fabs(x);
+  if (x == 0) return std::fabs(y);
+  return std::hypot(x, y);
+}
+
 void AddShapeValue(const json& value, ShapeData& shape) {
   if (value.is_array()) {
     for (const json& v : value) AddShapeValue(v, shape);
@@ -529,7 +537,7 @@ void AddShapeValue(const json& value, ShapeData& shape) {
     const std::size_t next = (k + 1) % n;
     const auto [nx, ny] = shape.v[next];
     const auto [nix, niy] = shape.i[next];
-    const double length = std::hypot(ox, oy) + std::hypot(nx + nix - x - ox, ny + niy - y - oy) + std::hypot(nix, niy);
+    const double length = Hypot(ox, oy) + Hypot(nx + nix - x - ox, ny + niy - y - oy) + Hypot(nix, niy);
     shape.longest[k] = std::max(shape.longest[k], length);
     if (ox != 0 || oy != 0 || nix != 0 || niy != 0) shape.curved[k] = true;
   }
