@@ -248,10 +248,12 @@ class Easings {
     if (depth > 64) return;  // deeper than the parser lets a document be
     const auto inner = [this, depth](const json& v) {
       const json::value_t t = v.type();
-      if (t == json::value_t::object || t == json::value_t::array) Scan(v, t, depth + 1);
+      if (t == json::value_t::object || (t == json::value_t::array && v.holds_containers())) Scan(v, t, depth + 1);
     };
     if (type == json::value_t::array) {
-      for (const json& v : value) inner(v);
+      if (value.holds_containers()) {
+        for (const json& v : value) inner(v);
+      }
       return;
     }
     Keyframe keyframe;

@@ -346,6 +346,7 @@ class FeatureWalk {
   void Walk(const json& value, Place& at, LayerFindings& found) {
     const json::value_t type = value.type();
     if (type == json::value_t::array) {
+      if (!value.holds_containers()) return;  // numbers, points: nothing to enter
       const std::size_t size = value.size();
       for (std::size_t i = 0; i < size; ++i) {
         const json element = value[i];
