@@ -216,17 +216,28 @@ class Easings {
     }
     const Keyframe k(keyframe);
     const Handle in(k.i), out(k.o);
-    const auto found = overshoot.find(NameOf(k, in, out));
+    const std::optional<std::string_view> given = GivenName(k);
+    const auto found = overshoot.find(given ? *given : PrintedOf(in, out).name);
     return found == overshoot.end() ? OvershootOf(in, out) : found->second;
   }
 
  private:
-  // The easing's name: a view of the keyframe's "n" in the document, or of
-  // its tangents printed once for each set of them.
-  std::string_view NameOf(const Keyframe& keyframe, const Handle& in, const Handle& out) const {
+  // The name a keyframe's "n" gives its easing (a string that is not empty,
+  // or the first of an array, if a string), or none.
+  static std::optional<std::string_view> GivenName(const Keyframe& keyframe) {
     const json& n = keyframe.n;
     if (n.is_string() && !n.string_view().empty()) return n.string_view();
     if (n.is_array() && !n.empty() && n[0].is_string()) return n[0].string_view();
+    return std::nullopt;
+  }
+
+  // The name of tangents: printed once for each set of them, and where the
+  // overshoot of that name is once the scan has met it.
+  struct Printed {
+    std::string_view name;
+    double* over = nullptr;
+  };
+  Printed& PrintedOf(const Handle& in, const Handle& out) const {
     const Tangents tangents = {float(in.x), float(in.y), float(out.x), float(out.y)};
     const auto known = printed.find(tangents);
     if (known != printed.end()) return known->second;
@@ -240,7 +251,7 @@ class Easings {
       at = std::to_chars(at, name + sizeof name, double(t), std::chars_format::fixed, 2).ptr;
     }
     const std::string& kept = names.emplace_back(name, std::size_t(std::min(at - name, kRlottieNameBytes - 1)));
-    return printed.try_emplace(tangents, kept).first->second;
+    return printed.try_emplace(tangents, Printed{kept}).first->second;
   }
 
   // Keyframes (objects with "t" and "i") anywhere in `value` of `type`.
@@ -264,9 +275,16 @@ class Easings {
     }
     if (!keyframe.timed || !keyframe.eased) return;
     const Handle in(keyframe.i), out(keyframe.o);
-    double& over = overshoot.try_emplace(NameOf(keyframe, in, out), 0.0).first->second;
-    over = std::max(over, OvershootOf(in, out));
-    met.emplace_back(value.id(), &over);
+    double* over;
+    if (const std::optional<std::string_view> given = GivenName(keyframe)) {
+      over = &overshoot.try_emplace(*given, 0.0).first->second;
+    } else {
+      Printed& p = PrintedOf(in, out);
+      if (!p.over) p.over = &overshoot.try_emplace(p.name, 0.0).first->second;
+      over = p.over;
+    }
+    *over = std::max(*over, OvershootOf(in, out));
+    met.emplace_back(value.id(), over);
   }
 
   // Tangents by their bits: the same floats print the same name.
@@ -294,7 +312,7 @@ class Easings {
   }
   std::vector<Met> met;         // as met
   std::vector<Met> ofKeyframe;  // a table of them
-  mutable std::unordered_map<Tangents, std::string_view, TangentsHash, TangentsEqual> printed;
+  mutable std::unordered_map<Tangents, Printed, TangentsHash, TangentsEqual> printed;
   mutable std::deque<std::string> names;  // the printed names, which the maps view
 };
 
