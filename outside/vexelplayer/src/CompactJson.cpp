@@ -80,6 +80,7 @@ class CompactDocument::Reader {
         std::uint64_t word;
         if (!String(word)) return false;
         Push(word);
+        Seen(Name(word));
         return true;
       }
       case 't': return Word("true", Make(kBoolean, 1));
@@ -145,9 +146,13 @@ class CompactDocument::Reader {
       if (at == end || *at != ':') return false;
       ++at;
       SkipSpace();
-      const char* const value = at;
       if (!Value(depth)) return false;
-      if (depth == 1) document.rootSpans.emplace_back(std::size_t(value - text), std::size_t(at - value));
+      const std::uint64_t value = pending[pendingSize - 1];
+      if (IsTagged(value) && TagOf(value) == kArray) {
+        std::vector<std::size_t>& elements = document.arrayElements;
+        if (elements.size() <= std::size_t(number)) elements.resize(std::size_t(number) + 1, 0);
+        elements[std::size_t(number)] += std::size_t(CountOf(value));
+      }
       SkipSpace();
       if (at == end) return false;
       if (*at == '}') {
@@ -205,6 +210,36 @@ class CompactDocument::Reader {
     Push(Make(tag, count == 0 ? 0 : (std::uint64_t(first) << kCountBits) | count | (flat ? kFlatFlag : 0)));
     return true;
   }
+
+  // Keeps the print of a string value of up to seven bytes, while there
+  // are few of them.
+  void Seen(std::string_view value) {
+    if (value.size() > 7 || document.shortStringsOverflow) return;
+    std::vector<std::uint64_t>& set = document.shortStrings;
+    if (set.empty()) set.assign(64, 0);
+    const std::uint64_t print = Print(value) | 1;  // 0 marks a free slot
+    std::size_t slot = Slot(print, set.size());
+    while (set[slot] != 0) {
+      if (set[slot] == print) return;
+      slot = (slot + 1) & (set.size() - 1);
+    }
+    if (++document.shortStringCount > kMaxShortStrings) {
+      document.shortStringsOverflow = true;
+      return;
+    }
+    set[slot] = print;
+    if (document.shortStringCount * 2 > set.size()) {
+      std::vector<std::uint64_t> larger(set.size() * 2, 0);
+      for (const std::uint64_t held : set) {
+        if (held == 0) continue;
+        std::size_t at = Slot(held, larger.size());
+        while (larger[at] != 0) at = (at + 1) & (larger.size() - 1);
+        larger[at] = held;
+      }
+      set.swap(larger);
+    }
+  }
+  static constexpr std::size_t kMaxShortStrings = 4096;
 
   // Print(name), for a name in the text read eight bytes at once.
   std::uint64_t PrintInText(std::string_view name) const {
@@ -430,7 +465,7 @@ class CompactDocument::Reader {
     if (*at == '0') {
       ++at;
     } else {
-      while (at < end && Digit(*at)) digits = digits * 10 + unsigned(*at++ - '0');
+      Digits(digits);
     }
     std::ptrdiff_t written = at - digitsStart;  // digits so far
     int exponent = 0;                           // of ten, applied to `digits`
@@ -439,7 +474,7 @@ class CompactDocument::Reader {
       whole = false;
       if (++at == end || !Digit(*at)) return false;
       const char* const fraction = at;
-      while (at < end && Digit(*at)) digits = digits * 10 + unsigned(*at++ - '0');
+      Digits(digits);
       written += at - fraction;
       exponent = -int(at - fraction);
     }
@@ -501,6 +536,34 @@ class CompactDocument::Reader {
     return true;
   }
 
+  // Reads the digits at `at` onto `digits` (which wraps past 19 digits:
+  // the caller counts them), eight at a time where the text holds eight
+  // more bytes: the bytes that are digits found and added up at once.
+  void Digits(std::uint64_t& digits) {
+    if constexpr (kLittleEndian) {
+      while (end - at >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, at, 8);
+        const std::uint64_t values = chunk - 0x3030303030303030ull;
+        // The top bit of each byte that is below '0' or above '9'.
+        const std::uint64_t others = (values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        const int taken = others ? __builtin_ctzll(others) / 8 : 8;
+        if (taken == 0) return;
+        // The digits taken, first the most significant, in the top bytes.
+        std::uint64_t v = values << (8 * (8 - taken));
+        v = (v * 10) + (v >> 8);  // pairs
+        v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+            32;  // the eight as one number
+        digits = digits * kPowers[taken] + v;
+        at += taken;
+        if (taken < 8) return;
+      }
+    }
+    while (at < end && Digit(*at)) digits = digits * 10 + unsigned(*at++ - '0');
+  }
+  static constexpr std::uint64_t kPowers[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
   void Push(std::uint64_t word) {
     if (pendingSize == pending.size()) pending.resize(std::max<std::size_t>(256, pending.size() * 2));
     pending[pendingSize++] = word;
@@ -532,10 +595,13 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
   FreeChunks();
   decoded.clear();
   largeIntegers.clear();
-  rootSpans.clear();
   names.clear();
   namePrints.clear();
   nameTable.clear();
+  arrayElements.clear();
+  shortStrings.clear();
+  shortStringCount = 0;
+  shortStringsOverflow = false;
   valueCount = 0;
   largest = 0;
   bool read = false;
@@ -549,33 +615,52 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
     FreeChunks();
     decoded.clear();
     largeIntegers.clear();
-    rootSpans.clear();
-    names.clear();
+      names.clear();
     namePrints.clear();
     nameTable.clear();
+    arrayElements.clear();
+    shortStrings.clear();
     valueCount = 0;
     return CompactRead::kNotRead;
   }
   return CompactRead::kRead;
 }
 
-void CompactDocument::SetRootInteger(std::size_t member, std::int64_t value) {
-  const CompactJson object = root();
-  if (!object.is_object() || member >= object.size()) throw std::out_of_range("the root has no such member");
-  std::uint64_t& word = const_cast<std::uint64_t*>(At(FirstOf(rootWord)))[NameWords(CountOf(rootWord)) + member];
-  if (value >= 0 && value < kSmallLimit) {
-    word = Make(kSmallInteger, std::uint64_t(value));
-  } else if (value < 0 && value >= -kSmallLimit) {
-    word = Make(kSmallInteger, std::uint64_t(value) & kPayload);
-  } else {
-    word = Make(kLargeInteger, (value >= 0 ? kUnsignedFlag : 0) | largeIntegers.size());
-    largeIntegers.push_back(std::uint64_t(value));
-  }
+
+void CompactDocument::Clear() {
+  FreeChunks();
+  source = {};
+  std::deque<std::string>().swap(decoded);
+  std::vector<std::uint64_t>().swap(largeIntegers);
+  std::vector<std::string_view>().swap(names);
+  std::vector<std::uint64_t>().swap(namePrints);
+  std::vector<std::uint32_t>().swap(nameTable);
+  std::vector<std::size_t>().swap(arrayElements);
+  std::vector<std::uint64_t>().swap(shortStrings);
+  shortStringCount = 0;
+  shortStringsOverflow = false;
+  valueCount = 0;
+  largest = 0;
 }
 
 CompactJson CompactDocument::root() const {
   if (!hasRoot) return CompactJson();
   return CompactJson(this, &rootWord);
+}
+
+bool CompactDocument::MayHoldString(std::string_view value) const {
+  if (value.size() > 7 || shortStringsOverflow) return true;
+  if (shortStrings.empty()) return false;
+  const std::uint64_t print = Print(value) | 1;
+  for (std::size_t slot = Slot(print, shortStrings.size());; slot = (slot + 1) & (shortStrings.size() - 1)) {
+    if (shortStrings[slot] == 0) return false;
+    if (shortStrings[slot] == print) return true;
+  }
+}
+
+std::size_t CompactDocument::ArrayElementsNamed(std::string_view name) const {
+  const int number = NameNumber(name);
+  return number < 0 || std::size_t(number) >= arrayElements.size() ? 0 : arrayElements[std::size_t(number)];
 }
 
 int CompactDocument::NameNumber(std::string_view name) const {
@@ -644,10 +729,5 @@ std::string_view CompactJson::string_view() const {
 }
 
 
-std::string CompactJson::const_iterator::key() const { return std::string(key_view()); }
-std::string_view CompactJson::const_iterator::key_view() const {
-  if (!names) throw std::domain_error("key() of an iterator that is not an object's");
-  return document->names[NameNumber()];
-}
 
 }  // namespace vexel

@@ -147,8 +147,11 @@ class CompactJson::const_iterator {
 
   CompactJson value() const { return CompactJson(document, word); }
   // The member's name (an object's iterator only).
-  std::string key() const;
+  std::string key() const { return std::string(key_view()); }
   std::string_view key_view() const;
+  // The name's print (compact_words::Print): the name itself where it has
+  // at most seven bytes, for walks that look for the same few names.
+  std::uint64_t name_print() const;
 
  private:
   friend class CompactJson;
@@ -213,20 +216,22 @@ class CompactDocument {
   CompactRead Read(std::string_view text, const JsonLimits& limits = {});
 
   CompactJson root() const;
+  // Empties the document (its root null) and gives its memory back.
+  void Clear();
   // Every value read (member names not counted), as the full reader counts.
   std::size_t values() const { return valueCount; }
   // The largest magnitude of a number of the document (all are finite).
   double largestMagnitude() const { return largest; }
+  // False where no string value of the document is `value` (true where one
+  // may be: strings longer than seven bytes, and those of a document with
+  // thousands of different ones, are not kept).
+  bool MayHoldString(std::string_view value) const;
+  // The elements of all arrays that are the value of a member named `name`.
+  std::size_t ArrayElementsNamed(std::string_view name) const;
   // The words held: what the document takes, its text aside.
   std::size_t bytes() const;
   std::string_view text() const { return source; }
 
-  // Where the value of the root object's `member`-th member lies in the
-  // text (offset, length).
-  std::pair<std::size_t, std::size_t> RootValueSpan(std::size_t member) const { return rootSpans.at(member); }
-  // Gives the root object's `member`-th member a whole number instead,
-  // for a text the caller rewrote there to say the same.
-  void SetRootInteger(std::size_t member, std::int64_t value);
 
  private:
   friend class CompactJson;
@@ -256,10 +261,13 @@ class CompactDocument {
   std::vector<std::string_view> names;   // member names by their number
   std::vector<std::uint64_t> namePrints;  // and their prints (compact_words::Print)
   std::vector<std::uint32_t> nameTable;  // open addressing: 1 + a name's number, 0 for none
+  std::vector<std::size_t> arrayElements;  // by name number: of arrays named so
+  std::vector<std::uint64_t> shortStrings;  // open addressing: prints of short string values, | 1
+  std::size_t shortStringCount = 0;
+  bool shortStringsOverflow = false;
   std::vector<std::uint64_t> largeIntegers;  // whole numbers beyond 47 bits, as int64_t or (unsigned) uint64_t
   std::size_t valueCount = 0;
   double largest = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> rootSpans;
 };
 
 
@@ -381,6 +389,16 @@ inline CompactJson::const_iterator CompactJson::end() const {
   const std::size_t count = std::size_t(CountOf(w));
   if (is_array()) return const_iterator(document, first + count, nullptr, count);
   return const_iterator(document, first + NameWords(count) + count, first, count);
+}
+
+inline std::string_view CompactJson::const_iterator::key_view() const {
+  if (!names) throw std::domain_error("key() of an iterator that is not an object's");
+  return document->names[NameNumber()];
+}
+
+inline std::uint64_t CompactJson::const_iterator::name_print() const {
+  if (!names) throw std::domain_error("name_print() of an iterator that is not an object's");
+  return document->namePrints[NameNumber()];
 }
 
 inline bool CompactJson::holds_containers() const {
