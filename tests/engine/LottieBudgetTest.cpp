@@ -157,13 +157,14 @@ TEST(LottieBudget, DrawingTimeGrowsWithTheScaleALayerCanReach) {
 TEST(LottieBudget, EasingThatOvershootsReachesFurtherThanItsKeyframes) {
   // A scale from 100 % to 110 %; its easing, or one of the same name that
   // rlottie shares with it, may carry it far past 110 %.
-  const auto eased = [](const std::string& handles, const std::string& elsewhere) {
+  const auto eased = [](const std::string& handles, const std::string& elsewhere,
+                        const std::string& name = R"("shared")", const std::string& otherName = R"("shared")") {
     const std::string scale =
-        R"({"a":1,"k":[{"t":0,"s":[100,100],"e":[110,110],"n":"shared",)" + handles + R"(},{"t":9}]})";
+        R"({"a":1,"k":[{"t":0,"s":[100,100],"e":[110,110],"n":)" + name + "," + handles + R"(},{"t":9}]})";
     const std::string ks = R"({"o":{"a":0,"k":100},"p":{"a":0,"k":[32,24]},"a":{"a":0,"k":[0,0]},"s":)" + scale + "}";
     const std::string other =
-        R"({"ty":3,"ind":7,"ip":0,"op":10,"st":0,"ks":{"r":{"a":1,"k":[{"t":0,"s":[0],"e":[1],"n":"shared",)" +
-        elsewhere + R"(},{"t":9}]}}})";
+        R"({"ty":3,"ind":7,"ip":0,"op":10,"st":0,"ks":{"r":{"a":1,"k":[{"t":0,"s":[0],"e":[1],"n":)" + otherName +
+        "," + elsewhere + R"(},{"t":9}]}}})";
     return Measure(Document(
         "[" + ShapeLayer(R"({"ty":"el","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[40,40]}},)" + Stroke(1e6), 1, ks) + "," +
         other + "]"));
@@ -173,6 +174,11 @@ TEST(LottieBudget, EasingThatOvershootsReachesFurtherThanItsKeyframes) {
   EXPECT_FALSE(eased(gentle, gentle).refused);
   EXPECT_TRUE(eased(wild, gentle).refused);
   EXPECT_TRUE(eased(gentle, wild).refused);
+  // The name is the first of an array too, an empty one included; an empty
+  // string names nothing: the tangents, printed, name the easing instead.
+  EXPECT_TRUE(eased(gentle, wild, R"(["shared"])").refused);
+  EXPECT_TRUE(eased(gentle, wild, R"([""])", R"([""])").refused);
+  EXPECT_FALSE(eased(gentle, wild, R"("")", R"("")").refused);
   // Only the first y of a handle is read: the others are for z and do not count.
   EXPECT_FALSE(eased(R"("i":{"x":[0.5,0.5,0.5],"y":[0.5,0.5,1e6]},"o":{"x":[0.5],"y":[0.5]})", gentle).refused);
 }

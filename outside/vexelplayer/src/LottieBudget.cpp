@@ -196,25 +196,48 @@ class Easings {
   explicit Easings(const json& root) {
     const json::value_t type = root.type();
     if (type == json::value_t::object || type == json::value_t::array) Scan(root, type, 0);
-    std::sort(ofKeyframe.begin(), ofKeyframe.end());
+    // A table of twice as many slots, found by the id's hash and the slots
+    // after it.
+    std::size_t slots = 2;
+    while (slots < 2 * met.size()) slots *= 2;
+    ofKeyframe.assign(slots, Met{nullptr, nullptr});
+    for (const Met& m : met) {
+      std::size_t at = Slot(m.first);
+      while (ofKeyframe[at].first) at = (at + 1) & (slots - 1);
+      ofKeyframe[at] = m;
+    }
+    met = {};
   }
 
   double Overshoot(const json& keyframe) const {
-    const auto met = std::lower_bound(ofKeyframe.begin(), ofKeyframe.end(), Met{keyframe.id(), nullptr});
-    if (met != ofKeyframe.end() && met->first == keyframe.id()) return *met->second;
+    const void* id = keyframe.id();
+    for (std::size_t at = Slot(id); ofKeyframe[at].first; at = (at + 1) & (ofKeyframe.size() - 1)) {
+      if (ofKeyframe[at].first == id) return *ofKeyframe[at].second;
+    }
     const Keyframe k(keyframe);
     const Handle in(k.i), out(k.o);
-    const auto found = overshoot.find(NameOf(k, in, out));
+    const std::optional<std::string_view> given = GivenName(k);
+    const auto found = overshoot.find(given ? *given : PrintedOf(in, out).name);
     return found == overshoot.end() ? OvershootOf(in, out) : found->second;
   }
 
  private:
-  // The easing's name: a view of the keyframe's "n" in the document, or of
-  // its tangents printed once for each set of them.
-  std::string_view NameOf(const Keyframe& keyframe, const Handle& in, const Handle& out) const {
+  // The name a keyframe's "n" gives its easing (a string that is not empty,
+  // or the first of an array, if a string), or none.
+  static std::optional<std::string_view> GivenName(const Keyframe& keyframe) {
     const json& n = keyframe.n;
     if (n.is_string() && !n.string_view().empty()) return n.string_view();
     if (n.is_array() && !n.empty() && n[0].is_string()) return n[0].string_view();
+    return std::nullopt;
+  }
+
+  // The name of tangents: printed once for each set of them, and where the
+  // overshoot of that name is once the scan has met it.
+  struct Printed {
+    std::string_view name;
+    double* over = nullptr;
+  };
+  Printed& PrintedOf(const Handle& in, const Handle& out) const {
     const Tangents tangents = {float(in.x), float(in.y), float(out.x), float(out.y)};
     const auto known = printed.find(tangents);
     if (known != printed.end()) return known->second;
@@ -228,7 +251,7 @@ class Easings {
       at = std::to_chars(at, name + sizeof name, double(t), std::chars_format::fixed, 2).ptr;
     }
     const std::string& kept = names.emplace_back(name, std::size_t(std::min(at - name, kRlottieNameBytes - 1)));
-    return printed.try_emplace(tangents, kept).first->second;
+    return printed.try_emplace(tangents, Printed{kept}).first->second;
   }
 
   // Keyframes (objects with "t" and "i") anywhere in `value` of `type`.
@@ -236,10 +259,12 @@ class Easings {
     if (depth > 64) return;  // deeper than the parser lets a document be
     const auto inner = [this, depth](const json& v) {
       const json::value_t t = v.type();
-      if (t == json::value_t::object || t == json::value_t::array) Scan(v, t, depth + 1);
+      if (t == json::value_t::object || (t == json::value_t::array && v.holds_containers())) Scan(v, t, depth + 1);
     };
     if (type == json::value_t::array) {
-      for (const json& v : value) inner(v);
+      if (value.holds_containers()) {
+        for (const json& v : value) inner(v);
+      }
       return;
     }
     Keyframe keyframe;
@@ -250,9 +275,16 @@ class Easings {
     }
     if (!keyframe.timed || !keyframe.eased) return;
     const Handle in(keyframe.i), out(keyframe.o);
-    double& over = overshoot.try_emplace(NameOf(keyframe, in, out), 0.0).first->second;
-    over = std::max(over, OvershootOf(in, out));
-    ofKeyframe.emplace_back(value.id(), &over);
+    double* over;
+    if (const std::optional<std::string_view> given = GivenName(keyframe)) {
+      over = &overshoot.try_emplace(*given, 0.0).first->second;
+    } else {
+      Printed& p = PrintedOf(in, out);
+      if (!p.over) p.over = &overshoot.try_emplace(p.name, 0.0).first->second;
+      over = p.over;
+    }
+    *over = std::max(*over, OvershootOf(in, out));
+    met.emplace_back(value.id(), over);
   }
 
   // Tangents by their bits: the same floats print the same name.
@@ -273,9 +305,14 @@ class Easings {
   };
 
   std::unordered_map<std::string_view, double> overshoot;  // node values stay put: ofKeyframe points at them
+  // The keyframes the scan met, by their id, and where their name's overshoot is.
   using Met = std::pair<const void*, const double*>;
-  std::vector<Met> ofKeyframe;  // sorted by the keyframe's id
-  mutable std::unordered_map<Tangents, std::string_view, TangentsHash, TangentsEqual> printed;
+  std::size_t Slot(const void* id) const {
+    return std::size_t((std::uintptr_t(id) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & (ofKeyframe.size() - 1);
+  }
+  std::vector<Met> met;         // as met
+  std::vector<Met> ofKeyframe;  // a table of them
+  mutable std::unordered_map<Tangents, Printed, TangentsHash, TangentsEqual> printed;
   mutable std::deque<std::string> names;  // the printed names, which the maps view
 };
 
@@ -436,6 +473,43 @@ struct Paths {
   }
 };
 
+// The places of the document the walk passes, each a token under the place
+// it is in: a JSON pointer is written out only for a refusal that names it.
+class Places {
+ public:
+  using Place = std::uint32_t;
+  static constexpr Place kRoot = 0;  // ""
+
+  Places() { nodes.push_back({kRoot, nullptr, 0}); }
+  Place Member(Place in, const char* key) { return Add({in, key, 0}); }
+  Place Element(Place in, std::size_t index) { return Add({in, nullptr, index}); }
+
+  std::string Text(Place place) const {
+    std::vector<Place> path;
+    for (; place != kRoot; place = nodes[place].parent) path.push_back(place);
+    std::string text;
+    for (auto at = path.rbegin(); at != path.rend(); ++at) {
+      const Node& node = nodes[*at];
+      text += '/';
+      text += node.key ? std::string(node.key) : std::to_string(node.index);
+    }
+    return text;
+  }
+
+ private:
+  struct Node {
+    Place parent;
+    const char* key;  // a member's name (no "~" or "/" to escape), or null for an element
+    std::size_t index;
+  };
+  Place Add(const Node& node) {
+    nodes.push_back(node);
+    return Place(nodes.size() - 1);
+  }
+  std::vector<Node> nodes;
+};
+using Place = Places::Place;
+
 // What rlottie rasterises for one paint (or mask, or layer of its own shape)
 // of one layer instance.
 struct Drawable {
@@ -450,7 +524,7 @@ struct Drawable {
   // each dash adds.
   double dashedLength = 0, dashPeriod = 0;
   Paths dashEnds;
-  std::string where;
+  Place where = Places::kRoot;
 };
 
 // ---- Shapes ----
@@ -483,6 +557,14 @@ void ReadPoints(const json& points, std::size_t n, std::vector<std::array<double
   }
 }
 
+// std::hypot, whose value with a side of 0 is the other side's (as the C
+// standard has it) without its cost: the handles of a straight segment are 0.
+double Hypot(double x, double y) {
+  if (y == 0) return std::fabs(x);
+  if (x == 0) return std::fabs(y);
+  return std::hypot(x, y);
+}
+
 void AddShapeValue(const json& value, ShapeData& shape) {
   if (value.is_array()) {
     for (const json& v : value) AddShapeValue(v, shape);
@@ -512,7 +594,7 @@ void AddShapeValue(const json& value, ShapeData& shape) {
     const std::size_t next = (k + 1) % n;
     const auto [nx, ny] = shape.v[next];
     const auto [nix, niy] = shape.i[next];
-    const double length = std::hypot(ox, oy) + std::hypot(nx + nix - x - ox, ny + niy - y - oy) + std::hypot(nix, niy);
+    const double length = Hypot(ox, oy) + Hypot(nx + nix - x - ox, ny + niy - y - oy) + Hypot(nix, niy);
     shape.longest[k] = std::max(shape.longest[k], length);
     if (ox != 0 || oy != 0 || nix != 0 || niy != 0) shape.curved[k] = true;
   }
@@ -649,11 +731,11 @@ struct GroupState {
 
 class LayerReader {
  public:
-  explicit LayerReader(LayerData& data) : data(data) {}
+  LayerReader(LayerData& data, Places& places) : data(data), places(places) {}
 
   // Shape items [begin, end) of `items` at `at`, for one instance of their
   // group: the paths they leave for the paints after them.
-  Paths Items(const json& items, std::size_t begin, std::size_t end, const GroupState& state, const std::string& at) {
+  Paths Items(const json& items, std::size_t begin, std::size_t end, const GroupState& state, Place at) {
     // rlottie moves everything above a repeater into a group of its own that
     // the repeater copies: the last repeater holds all before it.
     std::size_t repeater = end;
@@ -702,7 +784,7 @@ class LayerReader {
     for (std::size_t j = start; j < end; ++j) {
       const json& item = items[j];
       const std::string_view type = TypeOf(item);
-      const std::string here = at + "/" + std::to_string(j);
+      const Place here = places.Element(at, j);
       if (type == "gr") {
         data.items += state.times;
         paths.Merge(Group(item, state, here), 1, 1);
@@ -731,7 +813,7 @@ class LayerReader {
     return ty != item.end() && ty->is_string() ? ty->string_view() : std::string_view();
   }
 
-  Paths Group(const json& group, const GroupState& state, const std::string& here) {
+  Paths Group(const json& group, const GroupState& state, Place here) {
     const auto it = group.find("it");
     if (it == group.end() || !it->is_array()) return Paths();
     // The group's own transform, wherever it sits among its items.
@@ -745,7 +827,7 @@ class LayerReader {
     GroupState inner = state;
     inner.scale *= scale;
     inner.anisotropy *= anisotropy;
-    const Paths held = Items(*it, 0, it->size(), inner, here + "/it");
+    const Paths held = Items(*it, 0, it->size(), inner, places.Member(here, "it"));
     Paths paths;
     paths.Merge(held, scale, 1);
     paths.reach = held.reach * scale + shift;
@@ -753,7 +835,7 @@ class LayerReader {
   }
 
   void Paint(const json& item, std::string_view type, const Paths& paths, const GroupState& state,
-             const std::string& here) {
+             Place here) {
     Drawable d;
     d.scale = state.scale;
     d.anisotropy = state.anisotropy;
@@ -794,7 +876,7 @@ class LayerReader {
       if (v.Low() < 0) {
         RefuseLottie(LoadError::kOutOfRange,
                      "a dash or gap can be shorter than 0, which rlottie's dasher never finishes",
-                     d.where + "/d/" + std::to_string(i));
+                     places.Text(d.where) + "/d/" + std::to_string(i));
       }
       period += v.Low();
       double& high = name == "g" ? gapHigh : lengthHigh;
@@ -810,6 +892,7 @@ class LayerReader {
   }
 
   LayerData& data;
+  Places& places;
 };
 
 // A layer's transform, as far as the budget needs it.
@@ -882,7 +965,7 @@ class Model {
         // rlottie keeps the last asset of an id.
         Asset& a = this->assets[id == asset.end() ? "" : IdOf(*id)];
         a.object = asset;
-        a.where = "/assets/" + std::to_string(i);
+        a.where = places.Element(places.Member(Places::kRoot, "assets"), i);
         const auto layers = asset.find("layers");
         a.layers = layers != asset.end() && layers->is_array() ? std::optional<json>(*layers) : std::nullopt;
       }
@@ -897,8 +980,8 @@ class Model {
   LottieMeasures Run(const json& root) {
     time = kFrameTime + kClearPixelTime * surface;
     areaTime = kClearPixelTime * surface;
-    Walk(root.at("layers"), "/layers", 1, 1, 0);
-    Check("");
+    Walk(root.at("layers"), places.Member(Places::kRoot, "layers"), 1, 1, 0);
+    Check(Places::kRoot);
     const double fixedTime = time - areaTime;
     const double grows = surfaceBytes + spanBytes + kPixelBytes * surface * double(deepestSurfaces);
     const double stays = readingBytes + fixedBytes + instanceBytes;
@@ -915,7 +998,7 @@ class Model {
   struct Asset {
     json object;
     std::optional<json> layers;
-    std::string where;
+    Place where = Places::kRoot;
     bool walking = false;  // on the current chain of precompositions
   };
 
@@ -929,7 +1012,7 @@ class Model {
   };
 
   // rlottie's layers of `layers` (a root or an asset's), read on first use.
-  Composition& CompositionOf(const json& layers, const std::string& where, int depth) {
+  Composition& CompositionOf(const json& layers, Place where, int depth) {
     const auto found = compositions.find(layers.id());
     if (found != compositions.end()) return *found->second;
     auto made = std::make_unique<Composition>();
@@ -944,7 +1027,7 @@ class Model {
       // refuses before) throws here, as nlohmann does, rather than being
       // read as one.
       const json& layer = layers.at(i);
-      const std::string here = where + "/" + std::to_string(i);
+      const Place here = places.Element(where, i);
       c.data[i] = std::make_unique<LayerData>();
       if (!layer.is_object()) continue;
       c.placements[i] = PlacementOf(layer);
@@ -966,7 +1049,7 @@ class Model {
 
   // The scale from layer i's units to its composition's, through its
   // parents, with what a 3D rotation's perspective can add.
-  void Chain(const json& layers, const std::string& where, Composition& c, const std::vector<double>& reach,
+  void Chain(const json& layers, Place where, Composition& c, const std::vector<double>& reach,
              std::size_t i) {
     double scale = 1, anisotropy = 1, r = reach[i];
     std::size_t at = i;
@@ -982,7 +1065,7 @@ class Model {
           RefuseLottie(LoadError::kOutOfRange,
                        "a 3D rotation brings content " + Show(spread) +
                            " pixels from its layer's anchor so near the eye that rlottie would draw it without bound",
-                       where + "/" + std::to_string(at) + "/ks");
+                       places.Text(where) + "/" + std::to_string(at) + "/ks");
         }
         perspective = 1 / (1 - nearness);
       }
@@ -1015,7 +1098,8 @@ class Model {
       if (Asset* a = AssetOf(layer); a && a->layers && !a->walking && depth < kMaxLottiePrecompDepth) {
         // A cycle is refused by the walk; here it only stops the reach.
         a->walking = true;
-        reach = std::max(reach, std::max(0.0, CompositionOf(*a->layers, a->where + "/layers", depth + 1).reach));
+        reach = std::max(reach,
+                         std::max(0.0, CompositionOf(*a->layers, places.Member(a->where, "layers"), depth + 1).reach));
         a->walking = false;
       }
       reach = std::max(reach, std::hypot(PropertySpan(layer, "w").MaxAbs(), PropertySpan(layer, "h").MaxAbs()));
@@ -1030,11 +1114,11 @@ class Model {
     return found == assets.end() ? nullptr : &found->second;
   }
 
-  void ReadLayer(const json& layer, const std::string& where, LayerData& data) {
+  void ReadLayer(const json& layer, Place where, LayerData& data) {
     const int type = IntegerOf(layer, "ty", 3);
-    LayerReader reader(data);
+    LayerReader reader(data, places);
     if (const auto shapes = layer.find("shapes"); shapes != layer.end() && shapes->is_array()) {
-      const Paths paths = reader.Items(*shapes, 0, shapes->size(), GroupState(), where + "/shapes");
+      const Paths paths = reader.Items(*shapes, 0, shapes->size(), GroupState(), places.Member(where, "shapes"));
       data.reach = paths.reach;
     }
     if (const auto masks = layer.find("masksProperties"); masks != layer.end() && masks->is_array()) {
@@ -1043,7 +1127,7 @@ class Model {
         if (!mask.is_object()) continue;
         Drawable d;
         d.kind = Drawable::Kind::kMask;
-        d.where = where + "/masksProperties/" + std::to_string(i);
+        d.where = places.Element(places.Member(where, "masksProperties"), i);
         if (const auto pt = mask.find("pt"); pt != mask.end()) d.outline = PathOfShape(*pt);
         const auto mode = mask.find("mode");
         const std::string_view m = mode != mask.end() && mode->is_string() ? mode->string_view() : std::string_view();
@@ -1092,17 +1176,17 @@ class Model {
 
   // The layers of one composition instance, drawn at `scale` (and
   // `anisotropy`) from their composition to the surface.
-  void Walk(const json& layers, const std::string& where, double scale, double anisotropy, int depth) {
+  void Walk(const json& layers, Place where, double scale, double anisotropy, int depth) {
     Composition& c = CompositionOf(layers, where, depth);
     for (std::size_t i = 0; i < layers.size(); ++i) {
       const json& layer = layers[i];
-      const std::string here = where + "/" + std::to_string(i);
+      const Place here = places.Element(where, i);
       measures.layers += 1;
       if (measures.layers > kMaxLottieLayerInstances) {
         RefuseLottie(LoadError::kOutOfRange,
                      "the layers make more than " + Count(kMaxLottieLayerInstances) +
                          " layer instances, every use of a precomposition counted",
-                     here);
+                     places.Text(here));
       }
       if (!layer.is_object()) continue;
       const LayerData& data = *c.data[i];
@@ -1119,7 +1203,7 @@ class Model {
         if (measures.mattes > kMaxLottieMattes) {
           RefuseLottie(LoadError::kOutOfRange,
                        "more than " + Count(kMaxLottieMattes) + " track mattes, every use of a precomposition counted",
-                       here);
+                       places.Text(here));
         }
       }
       Check(here);
@@ -1128,11 +1212,13 @@ class Model {
       if (!asset || !asset->layers) continue;
       Asset& used = *asset;
       if (used.walking) {
-        RefuseLottie(LoadError::kOutOfRange, "precompositions use one another in a cycle", here + "/refId");
+        RefuseLottie(LoadError::kOutOfRange, "precompositions use one another in a cycle",
+                     places.Text(here) + "/refId");
       }
       if (depth + 1 > kMaxLottiePrecompDepth) {
         RefuseLottie(LoadError::kOutOfRange,
-                     "precompositions nest deeper than " + std::to_string(kMaxLottiePrecompDepth) + " levels", here);
+                     "precompositions nest deeper than " + std::to_string(kMaxLottiePrecompDepth) + " levels",
+                     places.Text(here));
       }
       measures.precompDepth = std::max(measures.precompDepth, depth + 1);
       // A precomposition of several layers that is not opaque is drawn into
@@ -1146,14 +1232,14 @@ class Model {
         deepestSurfaces = std::max(deepestSurfaces, openSurfaces);
       }
       used.walking = true;
-      Walk(*asset->layers, asset->where + "/layers", s, a, depth + 1);
+      Walk(*asset->layers, places.Member(asset->where, "layers"), s, a, depth + 1);
       used.walking = false;
       if (translucent && asset->layers->size() > 1) openSurfaces -= 1;
     }
   }
 
   // One instance of a layer drawn at `scale` from its units to the surface.
-  void Instance(const LayerData& data, double scale, double anisotropy, const std::string& here) {
+  void Instance(const LayerData& data, double scale, double anisotropy, Place here) {
     measures.shapes += data.items;
     measures.masks += data.masks;
     measures.points += data.points;
@@ -1165,11 +1251,12 @@ class Model {
       RefuseLottie(LoadError::kOutOfRange,
                    "the shapes make more than " + Count(kMaxLottieShapeInstances) +
                        " shape items, repeater copies and every use of a precomposition counted",
-                   here);
+                   places.Text(here));
     }
     if (measures.masks > kMaxLottieMasks) {
       RefuseLottie(LoadError::kOutOfRange,
-                   "more than " + Count(kMaxLottieMasks) + " masks, every use of a precomposition counted", here);
+                   "more than " + Count(kMaxLottieMasks) + " masks, every use of a precomposition counted",
+                   places.Text(here));
     }
     for (const Drawable& d : data.drawables) {
       Draw(d, scale * d.scale, anisotropy * d.anisotropy);
@@ -1179,7 +1266,7 @@ class Model {
       RefuseLottie(LoadError::kOutOfRange,
                    "the paths make more than " + Count(kMaxLottiePathPoints) +
                        " points for each frame, repeater copies and every use of a precomposition counted",
-                   here);
+                   places.Text(here));
     }
   }
 
@@ -1225,7 +1312,7 @@ class Model {
   }
 
   // Refuses when time or memory so far exceeds its limit, at `here`.
-  void Check(const std::string& here) {
+  void Check(Place here) {
     measures.drawSeconds = time * 1e-9;
     // The parse is gone before rlottie reads the document; the text is gone
     // before the first frame.
@@ -1235,7 +1322,7 @@ class Model {
       RefuseLottie(LoadError::kOutOfRange,
                    "drawing a frame would take about " + Show(measures.drawSeconds) + " s, more than the limit of " +
                        Show(kMaxLottieDrawSeconds) + " s",
-                   here);
+                   places.Text(here));
     }
     const double limit =
         std::max(kMaxLottieMemoryBytes, kEngineSurfaces * kPixelBytes * surface + kMaxLottieMemoryBeyondStageBytes);
@@ -1243,11 +1330,12 @@ class Model {
       RefuseLottie(LoadError::kOutOfRange,
                    "loading and drawing would take about " + Count(measures.memoryBytes / (1 << 20)) +
                        " MiB of memory, more than the limit of " + Count(limit / (1 << 20)) + " MiB",
-                   here);
+                   places.Text(here));
     }
   }
 
   double width, height, surface = 0, bands = 1;
+  Places places;
   std::unordered_map<std::string, Asset> assets;
   std::unordered_map<const void*, std::unique_ptr<Composition>> compositions;
   LottieMeasures measures;

@@ -183,13 +183,14 @@ const char* UndrawnItem(std::string_view type) {
 class Place {
  public:
   explicit Place(const std::string& layer) : layer(layer) {}
-  void Push(std::string_view key) { tokens.push_back({key, 0}); }
-  void Push(std::size_t index) { tokens.push_back({{}, index + 1}); }
-  void Pop() { tokens.pop_back(); }
+  void Push(std::string_view key) { Next() = {key, 0}; }
+  void Push(std::size_t index) { Next().index = index + 1; }
+  void Pop() { --depth; }
 
   std::string Text() const {
     std::string text = layer;
-    for (const Token& token : tokens) {
+    for (std::size_t i = 0; i < depth; ++i) {
+      const Token& token = tokens[i];
       text += '/';
       if (token.index > 0) {
         text += std::to_string(token.index - 1);
@@ -211,10 +212,18 @@ class Place {
  private:
   struct Token {
     std::string_view key;
-    std::size_t index;  // the element's index + 1, or 0 for a member named key
+    std::size_t index = 0;  // the element's index + 1, or 0 for a member named key
   };
+  // The token after the current ones, kept once made: a walk goes down and
+  // up the same few levels again and again.
+  Token& Next() {
+    if (depth == tokens.size()) tokens.emplace_back();
+    return tokens[depth++];
+  }
+
   const std::string& layer;
   std::vector<Token> tokens;
+  std::size_t depth = 0;  // of them, the current place's
 };
 
 // The findings of one layer, each said once with its count and first place.
@@ -346,6 +355,7 @@ class FeatureWalk {
   void Walk(const json& value, Place& at, LayerFindings& found) {
     const json::value_t type = value.type();
     if (type == json::value_t::array) {
+      if (!value.holds_containers()) return;  // numbers, points: nothing to enter
       const std::size_t size = value.size();
       for (std::size_t i = 0; i < size; ++i) {
         const json element = value[i];
