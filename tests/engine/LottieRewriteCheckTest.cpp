@@ -91,7 +91,7 @@ std::string Describe(const Outcome& o) {
 }
 
 // What rlottie makes of a text: its frames, rate and size, the frames it
-// shows at a few places of the animation, and three of them drawn.
+// shows at a few places of the animation, and three of them drawn small.
 struct Drawn {
   bool loaded = false;
   std::size_t frames = 0, width = 0, height = 0;
@@ -113,9 +113,13 @@ Drawn Draw(const std::string& text) {
   drawn.rate = animation->frameRate();
   animation->size(drawn.width, drawn.height);
   for (const double pos : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) drawn.at.push_back(animation->frameAtPos(pos));
-  std::vector<std::uint32_t> frame(drawn.width * drawn.height);
+  // At most 320 pixels a side: rlottie scales the animation to the surface.
+  const std::size_t side = std::max<std::size_t>({drawn.width, drawn.height, 1});
+  const std::size_t width = std::max<std::size_t>(1, drawn.width * std::min<std::size_t>(side, 320) / side);
+  const std::size_t height = std::max<std::size_t>(1, drawn.height * std::min<std::size_t>(side, 320) / side);
+  std::vector<std::uint32_t> frame(width * height);
   for (const std::size_t f : {std::size_t(0), drawn.frames / 2, drawn.frames ? drawn.frames - 1 : 0}) {
-    rlottie::Surface surface(frame.data(), drawn.width, drawn.height, drawn.width * 4);
+    rlottie::Surface surface(frame.data(), width, height, width * 4);
     std::fill(frame.begin(), frame.end(), 0u);
     animation->renderSync(f, surface, false);
     drawn.pixels.insert(drawn.pixels.end(), frame.begin(), frame.end());
