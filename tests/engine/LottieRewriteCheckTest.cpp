@@ -164,43 +164,47 @@ struct Found {
   vexel::PictureSource pictures;
 };
 
-// Every Lottie document of the repository, and the benchmarks' generated ones.
-std::vector<Found> Documents() {
-  const fs::path source = fs::path(VXM_SAMPLES).parent_path();
-  std::vector<Found> documents;
-  for (const char* folder : {"samples", "tests/corpus", "fuzz/corpus/movie_loader", "fuzz/corpus/container",
-                             "scripts/lottie-reference/corpus"}) {
-    std::error_code missing;
-    for (const fs::directory_entry& entry : fs::directory_iterator(source / folder, missing)) {
-      const std::string extension = entry.path().extension().string();
-      if (extension != ".json" && extension != ".lottie" && extension != ".tgs") continue;
-      vexel::LottieContainer container;
-      if (vexel::OpenLottieContainer(ReadFile(entry.path()), container).error != vexel::LoadError::kNone) continue;
-      documents.push_back({fs::relative(entry.path(), source).generic_string(), container.document,
-                           vexel::PictureSource::Of(container, entry.path().u8string())});
+// Every Lottie document of the repository, and the benchmarks' generated
+// ones, gathered once.
+const std::vector<Found>& Documents() {
+  static const std::vector<Found> documents = [] {
+    const fs::path source = fs::path(VXM_SAMPLES).parent_path();
+    std::vector<Found> documents;
+    for (const char* folder : {"samples", "tests/corpus", "fuzz/corpus/movie_loader", "fuzz/corpus/container",
+                               "scripts/lottie-reference/corpus"}) {
+      std::error_code missing;
+      for (const fs::directory_entry& entry : fs::directory_iterator(source / folder, missing)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".json" && extension != ".lottie" && extension != ".tgs") continue;
+        vexel::LottieContainer container;
+        if (vexel::OpenLottieContainer(ReadFile(entry.path()), container).error != vexel::LoadError::kNone) continue;
+        documents.push_back({fs::relative(entry.path(), source).generic_string(), container.document,
+                             vexel::PictureSource::Of(container, entry.path().u8string())});
+      }
     }
-  }
-  // Generated ones: the benchmark's export (its "op" is float noise), and the same with a whole "op".
-  std::string exported = bench::ExportedLottie();
-  documents.push_back({"bench: exported", exported, vexel::PictureSource::None()});
-  for (std::size_t at = exported.find("300.00001221925"); at != std::string::npos; at = exported.find("300.00001221925")) {
-    exported.replace(at, 15, "300");
-  }
-  documents.push_back({"bench: exported, whole op", exported, vexel::PictureSource::None()});
-  for (const meltbench::Recipe& recipe : {meltbench::Recipe{"small", 512, 512, 60, 30, 2, 1, 2, 20, 6},
-                                          meltbench::Recipe{"medium", 1280, 720, 120, 30, 8, 2, 4, 20, 10}}) {
-    documents.push_back({std::string("bench: melt, ") + recipe.name, meltbench::LottieWriter(recipe).Document(),
-                         vexel::PictureSource::None()});
-  }
-  namespace lottie = testsupport::lottie;
-  documents.push_back({"poster", lottie::Poster(1920, 1080, 12, 4), vexel::PictureSource::None()});
-  documents.push_back({"nested precompositions", lottie::NestedPrecompositions(4, 3), vexel::PictureSource::None()});
-
+    // Generated ones: the benchmark's export (its "op" is float noise), and the same with a whole "op".
+    std::string exported = bench::ExportedLottie();
+    documents.push_back({"bench: exported", exported, vexel::PictureSource::None()});
+    for (std::size_t at = exported.find("300.00001221925"); at != std::string::npos;
+         at = exported.find("300.00001221925", at)) {
+      exported.replace(at, 15, "300");
+    }
+    documents.push_back({"bench: exported, whole op", exported, vexel::PictureSource::None()});
+    for (const meltbench::Recipe& recipe : {meltbench::Recipe{"small", 512, 512, 60, 30, 2, 1, 2, 20, 6},
+                                            meltbench::Recipe{"medium", 1280, 720, 120, 30, 8, 2, 4, 20, 10}}) {
+      documents.push_back({std::string("bench: melt, ") + recipe.name, meltbench::LottieWriter(recipe).Document(),
+                           vexel::PictureSource::None()});
+    }
+    namespace lottie = testsupport::lottie;
+    documents.push_back({"poster", lottie::Poster(1920, 1080, 12, 4), vexel::PictureSource::None()});
+    documents.push_back({"nested precompositions", lottie::NestedPrecompositions(4, 3), vexel::PictureSource::None()});
+    return documents;
+  }();
   return documents;
 }
 
 TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument) {
-  const std::vector<Found> documents = Documents();
+  const std::vector<Found>& documents = Documents();
   ASSERT_GE(documents.size(), 40u) << "the repository's Lottie documents were not found";
   std::size_t yes = 0, no = 0, unread = 0, noise = 0;
   for (const Found& d : documents) {
