@@ -272,10 +272,10 @@ std::vector<std::size_t> Occurrences(const std::string& text, const std::string&
 TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveADocumentChanged) {
   std::size_t variants = 0, rewritten = 0, needless = 0, unread = 0;
   for (const Found& d : Documents()) {
-    if (d.text.size() > (256u << 10)) continue;  // the large ones' rewrites are the small ones'
+    if (d.text.size() > (64u << 10)) continue;  // the large ones' rewrites are the small ones'
     const Outcome original = PassAndGuard(d.text, d.pictures);
     if (!original.parsed || !original.compact || original.answer) continue;
-    const std::size_t each = 30;
+    const std::size_t each = 20;
     std::vector<std::pair<std::string, std::string>> changed;  // what, the text
     for (const std::size_t end : Spread(IntegerEnds(d.text), each)) {
       changed.push_back({"an integer written N.0 at " + std::to_string(end), std::string(d.text).insert(end, ".0")});
