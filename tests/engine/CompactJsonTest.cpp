@@ -202,6 +202,32 @@ TEST(CompactJson, ReadsAsNlohmannReads) {
   EXPECT_TRUE(CompactJson::array().is_array() && CompactJson::array().empty());
 }
 
+TEST(CompactJson, TellsWhichShortStringsItHoldsAndHowManyElementsNamedArraysHave) {
+  CompactDocument document;
+  const std::string text =
+      R"({"ty": "gr", "rp": "x", "layers": [1, 2], "a": {"layers": [3], "sr": []}, "b": [{"layers": {}}],)"
+      R"( "long": "a string of more than seven bytes", "e": "t\u0079"})";
+  ASSERT_EQ(document.Read(text), CompactRead::kRead);
+  EXPECT_TRUE(document.MayHoldString("gr"));
+  EXPECT_TRUE(document.MayHoldString("x"));
+  EXPECT_TRUE(document.MayHoldString("ty")) << "a value spelt with an escape";
+  EXPECT_FALSE(document.MayHoldString("rp")) << "a name only";
+  EXPECT_FALSE(document.MayHoldString("sr")) << "a name only";
+  EXPECT_FALSE(document.MayHoldString("g"));
+  EXPECT_TRUE(document.MayHoldString("a string of more than seven bytes")) << "long strings are not kept";
+  EXPECT_TRUE(document.MayHoldString("anything longer")) << "long strings are not kept";
+  EXPECT_EQ(document.ArrayElementsNamed("layers"), 3u) << "an object named so counts nothing";
+  EXPECT_EQ(document.ArrayElementsNamed("sr"), 0u);
+  EXPECT_EQ(document.ArrayElementsNamed("nowhere"), 0u);
+
+  // Past a few thousand different short strings, any may be held.
+  std::string many = "[";
+  for (int i = 0; i < 5000; ++i) many += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+  ASSERT_EQ(document.Read(many + "]"), CompactRead::kRead);
+  EXPECT_TRUE(document.MayHoldString("4999"));
+  EXPECT_TRUE(document.MayHoldString("never"));
+}
+
 // Every JSON document the project keeps (samples, the reference corpus, the
 // test and fuzz corpora), read both ways.
 TEST(CompactJson, ReadsEveryKeptDocumentAsTheFullReaderDoes) {

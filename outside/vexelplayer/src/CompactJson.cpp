@@ -3,43 +3,28 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <limits>
 #include <system_error>
 
 namespace vexel {
 namespace {
 
-// A word is a double unless its top 13 bits are all set (a negative quiet
-// NaN, which reading JSON never yields): then bits 48-50 are its tag and the
-// low 48 its payload.
-constexpr std::uint64_t kTagged = 0xFFF8'0000'0000'0000ull;
-constexpr std::uint64_t kPayload = 0x0000'FFFF'FFFF'FFFFull;
-constexpr int kTagShift = 48;
+using namespace compact_words;
 
-enum Tag : std::uint64_t {
-  kNull = 0,
-  kBoolean = 1,        // payload 0 or 1
-  kSmallInteger = 2,   // payload: a 48-bit two's complement whole number
-  kLargeInteger = 3,   // payload: index into largeIntegers, bit 47 set for an unsigned one
-  kTextString = 4,     // payload: offset into the text (32 bits) and length (16 bits)
-  kDecodedString = 5,  // payload: index into decoded
-  kArray = 6,          // payload: first element's word (26 bits), elements (22 bits)
-  kObject = 7,         // payload: first name's word (26 bits), members (22 bits)
-};
+constexpr std::size_t kMaxNames = 0xFFFF;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kLittleEndian = false;
+#else
+constexpr bool kLittleEndian = true;
+#endif
 
-constexpr int kCountBits = 22;
-constexpr std::uint64_t kCountMask = (1ull << kCountBits) - 1;
-constexpr std::uint64_t kMaxFirst = (1ull << (48 - kCountBits)) - 1;
-constexpr std::uint64_t kUnsignedFlag = 1ull << 47;
-constexpr std::int64_t kSmallLimit = std::int64_t(1) << 47;
-
-constexpr std::uint64_t Make(Tag tag, std::uint64_t payload) { return kTagged | (std::uint64_t(tag) << kTagShift) | payload; }
-constexpr bool IsTagged(std::uint64_t word) { return (word & kTagged) == kTagged; }
-constexpr Tag TagOf(std::uint64_t word) { return Tag((word >> kTagShift) & 7); }
-constexpr std::uint64_t PayloadOf(std::uint64_t word) { return word & kPayload; }
-constexpr std::uint64_t FirstOf(std::uint64_t word) { return PayloadOf(word) >> kCountBits; }
-constexpr std::uint64_t CountOf(std::uint64_t word) { return PayloadOf(word) & kCountMask; }
+std::size_t Slot(std::uint64_t print, std::size_t tableSize) {
+  return std::size_t((print * 0x9E3779B97F4A7C15ull) >> 40) & (tableSize - 1);
+}
 
 constexpr std::uint64_t kEmptyArray = Make(kArray, 0);
 constexpr std::uint64_t kEmptyObject = Make(kObject, 0);
@@ -49,11 +34,6 @@ std::uint64_t Bits(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
-}
-double DoubleOf(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 }  // namespace
@@ -71,17 +51,16 @@ class CompactDocument::Reader {
   bool Run() {
     // Refused near the limits too: the full reader counts them, and words them.
     if (document.source.size() >= limits.maxBytes || document.source.size() >= (1ull << 32)) return false;
-    // About one word for every four bytes of an export: grown if short.
-    document.words.resize(document.source.size() / 4 + 16);
-    wordCount = 1;  // words[0]: the root's place
+
     at = text;
     SkipSpace();
     if (!Value(0)) return false;
     SkipSpace();
     if (at != end) return false;
-    document.words[0] = pending[0];
-    document.words.resize(wordCount);
+    document.rootWord = pending[0];
+    document.hasRoot = true;
     document.valueCount = count;
+    document.largest = largest;
     return true;
   }
 
@@ -101,6 +80,7 @@ class CompactDocument::Reader {
         std::uint64_t word;
         if (!String(word)) return false;
         Push(word);
+        Seen(Name(word));
         return true;
       }
       case 't': return Word("true", Make(kBoolean, 1));
@@ -127,14 +107,17 @@ class CompactDocument::Reader {
       return Close(kArray, mark, 0);
     }
     std::size_t elements = 0;
+    bool flat = true;
     for (;;) {
       if (!Value(depth)) return false;
+      const std::uint64_t element = pending[pendingSize - 1];
+      flat &= !(IsTagged(element) && (TagOf(element) == kArray || TagOf(element) == kObject));
       ++elements;
       SkipSpace();
       if (at == end) return false;
       if (*at == ']') {
         ++at;
-        return Close(kArray, mark, elements);
+        return Close(kArray, mark, elements, flat);
       }
       if (*at != ',') return false;
       ++at;
@@ -156,12 +139,20 @@ class CompactDocument::Reader {
       if (at == end || *at != '"' || ++members >= limits.maxMembers) return false;
       std::uint64_t name;
       if (!String(name)) return false;
-      Push(name);
+      const int number = Intern(Name(name));
+      if (number < 0) return false;
+      Push(std::uint64_t(number));
       SkipSpace();
       if (at == end || *at != ':') return false;
       ++at;
       SkipSpace();
       if (!Value(depth)) return false;
+      const std::uint64_t value = pending[pendingSize - 1];
+      if (IsTagged(value) && TagOf(value) == kArray) {
+        std::vector<std::size_t>& elements = document.arrayElements;
+        if (elements.size() <= std::size_t(number)) elements.resize(std::size_t(number) + 1, 0);
+        elements[std::size_t(number)] += std::size_t(CountOf(value));
+      }
       SkipSpace();
       if (at == end) return false;
       if (*at == '}') {
@@ -175,47 +166,137 @@ class CompactDocument::Reader {
   }
 
   // Moves the container's words from the stack to the document's end, and
-  // leaves the container's own word in their place.
-  bool Close(Tag tag, std::size_t mark, std::size_t count) {
-    std::vector<std::uint64_t>& words = document.words;
-    const std::size_t first = wordCount, n = pendingSize - mark;
-    if (count > kCountMask || first > kMaxFirst) return false;
-    if (first + n > words.size()) words.resize(std::max(words.size() * 3 / 2, first + n));
-    std::uint64_t* to = words.data() + first;
+  // leaves the container's own word in their place: an object's names'
+  // numbers first, four to a word, then its values.
+  bool Close(Tag tag, std::size_t mark, std::size_t count, bool flat = false) {
+    const std::size_t n = tag == kObject ? NameWords(count) + count : pendingSize - mark;
+    if (count > kCountMask) return false;
+    std::uint64_t* to = nullptr;
+    std::uint64_t first = 0;
+    if (n > 0) {
+      std::vector<std::uint64_t*>& chunks = document.chunks;
+      if (n > kChunkWords || document.chunkUsed + n > kChunkWords) {
+        if ((chunks.size() + 1) << kChunkShift > kMaxFirst) return false;
+        const std::size_t words = std::max(n, kChunkWords);
+        chunks.reserve(chunks.size() + 1);
+        auto* const block = static_cast<std::uint64_t*>(std::malloc(words * sizeof(std::uint64_t)));
+        if (!block) throw std::bad_alloc();
+        chunks.push_back(block);
+        document.chunkUsed = n > kChunkWords ? kChunkWords : 0;  // a block of its own is full
+        if (n > kChunkWords) {
+          to = block;
+          first = std::uint64_t(chunks.size() - 1) << kChunkShift;
+        }
+      }
+      if (!to) {
+        to = chunks.back() + document.chunkUsed;
+        first = (std::uint64_t(chunks.size() - 1) << kChunkShift) | document.chunkUsed;
+        document.chunkUsed += n;
+      }
+      document.wordCount += n;
+    }
     const std::uint64_t* from = pending.data() + mark;
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-    wordCount += n;
+    if (tag == kObject) {
+      std::uint64_t* const values = to + NameWords(count);
+      for (std::size_t w = 0; w < NameWords(count); ++w) to[w] = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        to[i / 4] |= from[2 * i] << (16 * (i % 4));
+        values[i] = from[2 * i + 1];
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
     pendingSize = mark;
-    Push(Make(tag, count == 0 ? 0 : (std::uint64_t(first) << kCountBits) | count));
+    Push(Make(tag, count == 0 ? 0 : (std::uint64_t(first) << kCountBits) | count | (flat ? kFlatFlag : 0)));
     return true;
   }
 
-  // Whether the object whose names and values wait from `mark` on names a
-  // member twice. Names are compared by their length and first bytes first:
-  // most names of a document are a few letters, which that tells apart.
-  bool Repeated(std::size_t mark, std::size_t members) {
-    if (members < 2) return false;
-    prints.clear();
-    bool alike = false;
-    for (std::size_t i = 0; i < members; ++i) {
-      const std::uint64_t print = Print(Name(pending[mark + 2 * i]));
-      if (members <= 16) {
-        for (const std::uint64_t seen : prints) alike |= seen == print;
-      }
-      prints.push_back(print);
+  // Keeps the print of a string value of up to seven bytes, while there
+  // are few of them.
+  void Seen(std::string_view value) {
+    if (value.size() > 7 || document.shortStringsOverflow) return;
+    std::vector<std::uint64_t>& set = document.shortStrings;
+    if (set.empty()) set.assign(64, 0);
+    const std::uint64_t print = Print(value) | 1;  // 0 marks a free slot
+    std::size_t slot = Slot(print, set.size());
+    while (set[slot] != 0) {
+      if (set[slot] == print) return;
+      slot = (slot + 1) & (set.size() - 1);
     }
-    if (members <= 16 && !alike) return false;
-    names.clear();
-    for (std::size_t i = 0; i < members; ++i) names.push_back(Name(pending[mark + 2 * i]));
-    std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) != names.end();
+    if (++document.shortStringCount > kMaxShortStrings) {
+      document.shortStringsOverflow = true;
+      return;
+    }
+    set[slot] = print;
+    if (document.shortStringCount * 2 > set.size()) {
+      std::vector<std::uint64_t> larger(set.size() * 2, 0);
+      for (const std::uint64_t held : set) {
+        if (held == 0) continue;
+        std::size_t at = Slot(held, larger.size());
+        while (larger[at] != 0) at = (at + 1) & (larger.size() - 1);
+        larger[at] = held;
+      }
+      set.swap(larger);
+    }
+  }
+  static constexpr std::size_t kMaxShortStrings = 4096;
+
+  // Print(name), for a name in the text read eight bytes at once.
+  std::uint64_t PrintInText(std::string_view name) const {
+    if (!kLittleEndian || name.data() < text || name.data() + 8 > end) return Print(name);
+    std::uint64_t bytes;
+    std::memcpy(&bytes, name.data(), 8);
+    const std::size_t kept = std::min<std::size_t>(name.size(), 7);
+    const std::uint64_t print = kept == 0 ? 0 : bytes & (~0ull >> (64 - 8 * kept));
+    return (print << 8) ^ (std::uint64_t(name.size()) & 0xFF) ^ (std::uint64_t(name.size()) << 56);
   }
 
-  // A name's length and its first seven bytes.
-  static std::uint64_t Print(std::string_view name) {
-    std::uint64_t print = 0;
-    std::memcpy(&print, name.data(), std::min<std::size_t>(name.size(), 7));
-    return (print << 8) ^ (std::uint64_t(name.size()) & 0xFF) ^ (std::uint64_t(name.size()) << 56);
+  // The number of `name`, numbered now if it is new; -1 past the numbers
+  // a name's two bytes hold. The table keeps each name's print beside its
+  // number: a name of up to seven bytes is its print.
+  int Intern(std::string_view name) {
+    std::vector<std::uint32_t>& table = document.nameTable;
+    const std::vector<std::uint64_t>& prints = document.namePrints;
+    if (table.empty()) table.assign(256, 0);
+    const std::uint64_t print = PrintInText(name);
+    std::size_t slot = Slot(print, table.size());
+    for (;; slot = (slot + 1) & (table.size() - 1)) {
+      const std::uint32_t held = table[slot];
+      if (held == 0) break;
+      if (prints[held - 1] == print && (name.size() <= 7 || document.names[held - 1] == name)) return int(held - 1);
+    }
+    if (document.names.size() >= kMaxNames) return -1;
+    document.names.push_back(name);
+    document.namePrints.push_back(print);
+    table[slot] = std::uint32_t(document.names.size());
+    if (document.names.size() * 2 > table.size()) {
+      std::vector<std::uint32_t> larger(table.size() * 2, 0);
+      for (std::size_t number = 0; number < document.names.size(); ++number) {
+        std::size_t at = Slot(prints[number], larger.size());
+        while (larger[at] != 0) at = (at + 1) & (larger.size() - 1);
+        larger[at] = std::uint32_t(number + 1);
+      }
+      table.swap(larger);
+    }
+    return int(document.names.size() - 1);
+  }
+
+  // Whether the object whose names' numbers and values wait from `mark` on
+  // names a member twice.
+  bool Repeated(std::size_t mark, std::size_t members) {
+    if (members < 2) return false;
+    if (members <= 16) {
+      for (std::size_t i = 1; i < members; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+          if (pending[mark + 2 * i] == pending[mark + 2 * j]) return true;
+        }
+      }
+      return false;
+    }
+    numbers.clear();
+    for (std::size_t i = 0; i < members; ++i) numbers.push_back(pending[mark + 2 * i]);
+    std::sort(numbers.begin(), numbers.end());
+    return std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end();
   }
 
   std::string_view Name(std::uint64_t word) const {
@@ -376,51 +457,43 @@ class CompactDocument::Reader {
   // std::from_chars.
   bool Number() {
     const char* const start = at;
-    const bool negative = at < end && *at == '-';
+    const bool negative = *at == '-';
     if (negative) ++at;
+    const char* const digitsStart = at;
+    std::uint64_t digits = 0;  // every digit, fraction included, as a whole number
     if (at == end || !Digit(*at)) return false;
-    std::uint64_t digits = 0;  // the first significant digits, as a whole number
-    int significant = 0;       // how many digits `digits` holds
-    bool exact = true;         // false once a significant digit did not fit
-    int exponent = 0;          // of ten, applied to `digits`
-    const auto take = [&](unsigned digit) {
-      if (significant < 19) {
-        digits = digits * 10 + digit;
-        significant += digits != 0;
-      } else {
-        exact = false;
-      }
-    };
     if (*at == '0') {
       ++at;
     } else {
-      while (at < end && Digit(*at)) {
-        take(unsigned(*at++ - '0'));
-        if (!exact) ++exponent;
-      }
+      Digits(digits);
     }
+    std::ptrdiff_t written = at - digitsStart;  // digits so far
+    int exponent = 0;                           // of ten, applied to `digits`
     bool whole = true;
     if (at < end && *at == '.') {
       whole = false;
       if (++at == end || !Digit(*at)) return false;
-      while (at < end && Digit(*at)) {
-        take(unsigned(*at++ - '0'));
-        if (exact) --exponent;
-      }
+      const char* const fraction = at;
+      Digits(digits);
+      written += at - fraction;
+      exponent = -int(at - fraction);
     }
     if (at < end && (*at == 'e' || *at == 'E')) {
       whole = false;
       bool below = false;
       if (++at < end && (*at == '+' || *at == '-')) below = *at++ == '-';
       if (at == end || !Digit(*at)) return false;
-      int written = 0;
+      int power = 0;
       while (at < end && Digit(*at)) {
-        if (written < 100000) written = written * 10 + (*at - '0');
+        if (power < 100000) power = power * 10 + (*at - '0');
         ++at;
       }
-      exponent += below ? -written : written;
+      exponent += below ? -power : power;
     }
-    if (whole && exact && significant < 19) {
+    // Up to 19 digits, `digits` holds them all exactly.
+    const bool exact = written <= 19;
+    if (whole && written < 19) {
+      largest = std::max(largest, double(digits));
       // As nlohmann: without a sign unsigned, with one signed ("-0" too).
       if (!negative && digits < std::uint64_t(kSmallLimit)) {
         Push(Make(kSmallInteger, digits));
@@ -438,6 +511,7 @@ class CompactDocument::Reader {
       const bool fits = negative ? std::from_chars(start, at, signedValue).ec == std::errc()
                                  : std::from_chars(start, at, positive).ec == std::errc();
       if (fits) {
+        largest = std::max(largest, negative ? -double(signedValue) : double(positive));
         Push(Make(kLargeInteger, (negative ? 0 : kUnsignedFlag) | document.largeIntegers.size()));
         document.largeIntegers.push_back(negative ? std::uint64_t(signedValue) : positive);
         return true;
@@ -448,6 +522,7 @@ class CompactDocument::Reader {
     if (exact && digits <= (std::uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
       double value = double(digits);
       value = exponent < 0 ? value / kTens[-exponent] : value * kTens[exponent];
+      largest = std::max(largest, value);
       Push(Bits(negative ? -value : value));
       return true;
     }
@@ -456,9 +531,38 @@ class CompactDocument::Reader {
     // Beyond a double or below its least: the full reader words the one and
     // reads the other as strtod does.
     if (read.ec != std::errc() || read.ptr != at) return false;
+    largest = std::max(largest, std::fabs(value));
     Push(Bits(value));
     return true;
   }
+
+  // Reads the digits at `at` onto `digits` (which wraps past 19 digits:
+  // the caller counts them), eight at a time where the text holds eight
+  // more bytes: the bytes that are digits found and added up at once.
+  void Digits(std::uint64_t& digits) {
+    if constexpr (kLittleEndian) {
+      while (end - at >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, at, 8);
+        const std::uint64_t values = chunk - 0x3030303030303030ull;
+        // The top bit of each byte that is below '0' or above '9'.
+        const std::uint64_t others = (values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        const int taken = others ? __builtin_ctzll(others) / 8 : 8;
+        if (taken == 0) return;
+        // The digits taken, first the most significant, in the top bytes.
+        std::uint64_t v = values << (8 * (8 - taken));
+        v = (v * 10) + (v >> 8);  // pairs
+        v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+            32;  // the eight as one number
+        digits = digits * kPowers[taken] + v;
+        at += taken;
+        if (taken < 8) return;
+      }
+    }
+    while (at < end && Digit(*at)) digits = digits * 10 + unsigned(*at++ - '0');
+  }
+  static constexpr std::uint64_t kPowers[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
   void Push(std::uint64_t word) {
     if (pendingSize == pending.size()) pending.resize(std::max<std::size_t>(256, pending.size() * 2));
@@ -471,19 +575,35 @@ class CompactDocument::Reader {
   const char* const end;
   const char* at = nullptr;
   std::size_t count = 0;
+  double largest = 0;
   std::vector<std::uint64_t> pending;  // its first pendingSize words
   std::size_t pendingSize = 0;
-  std::size_t wordCount = 0;  // of document.words, in use
-  std::vector<std::string_view> names;
-  std::vector<std::uint64_t> prints;
+  std::vector<std::uint64_t> numbers;
 };
+
+void CompactDocument::FreeChunks() {
+  for (std::uint64_t* block : chunks) std::free(block);
+  std::vector<std::uint64_t*>().swap(chunks);
+  chunkUsed = kChunkWords;
+  wordCount = 0;
+  rootWord = 0;
+  hasRoot = false;
+}
 
 CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limits) {
   source = text;
-  words.clear();
+  FreeChunks();
   decoded.clear();
   largeIntegers.clear();
+  names.clear();
+  namePrints.clear();
+  nameTable.clear();
+  arrayElements.clear();
+  shortStrings.clear();
+  shortStringCount = 0;
+  shortStringsOverflow = false;
   valueCount = 0;
+  largest = 0;
   bool read = false;
   try {
     read = Reader(*this, limits).Run();
@@ -492,22 +612,69 @@ CompactRead CompactDocument::Read(std::string_view text, const JsonLimits& limit
   }
   if (!read) {
     source = {};
-    std::vector<std::uint64_t>().swap(words);
+    FreeChunks();
     decoded.clear();
     largeIntegers.clear();
+      names.clear();
+    namePrints.clear();
+    nameTable.clear();
+    arrayElements.clear();
+    shortStrings.clear();
     valueCount = 0;
     return CompactRead::kNotRead;
   }
   return CompactRead::kRead;
 }
 
+
+void CompactDocument::Clear() {
+  FreeChunks();
+  source = {};
+  std::deque<std::string>().swap(decoded);
+  std::vector<std::uint64_t>().swap(largeIntegers);
+  std::vector<std::string_view>().swap(names);
+  std::vector<std::uint64_t>().swap(namePrints);
+  std::vector<std::uint32_t>().swap(nameTable);
+  std::vector<std::size_t>().swap(arrayElements);
+  std::vector<std::uint64_t>().swap(shortStrings);
+  shortStringCount = 0;
+  shortStringsOverflow = false;
+  valueCount = 0;
+  largest = 0;
+}
+
 CompactJson CompactDocument::root() const {
-  if (words.empty()) return CompactJson();
-  return CompactJson(this, &words[0]);
+  if (!hasRoot) return CompactJson();
+  return CompactJson(this, &rootWord);
+}
+
+bool CompactDocument::MayHoldString(std::string_view value) const {
+  if (value.size() > 7 || shortStringsOverflow) return true;
+  if (shortStrings.empty()) return false;
+  const std::uint64_t print = Print(value) | 1;
+  for (std::size_t slot = Slot(print, shortStrings.size());; slot = (slot + 1) & (shortStrings.size() - 1)) {
+    if (shortStrings[slot] == 0) return false;
+    if (shortStrings[slot] == print) return true;
+  }
+}
+
+std::size_t CompactDocument::ArrayElementsNamed(std::string_view name) const {
+  const int number = NameNumber(name);
+  return number < 0 || std::size_t(number) >= arrayElements.size() ? 0 : arrayElements[std::size_t(number)];
+}
+
+int CompactDocument::NameNumber(std::string_view name) const {
+  if (nameTable.empty()) return -1;
+  for (std::size_t slot = Slot(Print(name), nameTable.size());; slot = (slot + 1) & (nameTable.size() - 1)) {
+    const std::uint32_t held = nameTable[slot];
+    if (held == 0) return -1;
+    if (names[held - 1] == name) return int(held - 1);
+  }
 }
 
 std::size_t CompactDocument::bytes() const {
-  std::size_t total = words.capacity() * sizeof(std::uint64_t) + largeIntegers.capacity() * sizeof(std::uint64_t);
+  std::size_t total = wordCount * sizeof(std::uint64_t) + largeIntegers.capacity() * sizeof(std::uint64_t) +
+                      names.capacity() * sizeof(std::string_view) + nameTable.capacity() * sizeof(std::uint32_t);
   for (const std::string& s : decoded) total += sizeof s + s.capacity();
   return total;
 }
@@ -515,46 +682,10 @@ std::size_t CompactDocument::bytes() const {
 CompactJson CompactJson::array() { return CompactJson(nullptr, &kEmptyWords[0]); }
 CompactJson CompactJson::object() { return CompactJson(nullptr, &kEmptyWords[1]); }
 
-std::uint64_t CompactJson::Word() const { return word ? *word : Make(kNull, 0); }
 
-CompactJson::value_t CompactJson::type() const {
-  const std::uint64_t w = Word();
-  if (!IsTagged(w)) return value_t::number_float;
-  switch (TagOf(w)) {
-    case kNull: return value_t::null;
-    case kBoolean: return value_t::boolean;
-    case kSmallInteger:  // nlohmann reads a whole number without a sign as unsigned
-      return (PayloadOf(w) & (1ull << 47)) ? value_t::number_integer : value_t::number_unsigned;
-    case kLargeInteger: return (PayloadOf(w) & kUnsignedFlag) ? value_t::number_unsigned : value_t::number_integer;
-    case kTextString:
-    case kDecodedString: return value_t::string;
-    case kArray: return value_t::array;
-    case kObject: return value_t::object;
-  }
-  return value_t::null;
-}
 
-bool CompactJson::is_number_unsigned() const {
-  const std::uint64_t w = Word();
-  if (!IsTagged(w)) return false;
-  return type() == value_t::number_unsigned;
-}
 
-std::size_t CompactJson::size() const {
-  const std::uint64_t w = Word();
-  if (!IsTagged(w)) return 1;
-  switch (TagOf(w)) {
-    case kNull: return 0;
-    case kArray:
-    case kObject: return std::size_t(CountOf(w));
-    default: return 1;
-  }
-}
 
-CompactJson CompactJson::operator[](std::size_t index) const {
-  assert(is_array() && index < size());
-  return CompactJson(document, &document->words[FirstOf(*word) + index]);
-}
 
 CompactJson CompactJson::at(std::size_t index) const {
   if (!is_array()) throw std::domain_error("at() with an index on a value that is not an array");
@@ -570,32 +701,22 @@ CompactJson CompactJson::at(std::string_view key) const {
 }
 
 CompactJson::const_iterator CompactJson::find(std::string_view key) const {
-  if (!is_object()) return end();
-  for (const_iterator member = begin(), last = end(); member != last; ++member) {
-    if (member.key_view() == key) return member;
+  if (!is_object() || empty() || !document) return end();
+  const std::uint64_t print = Print(key);
+  const std::uint64_t w = *word;
+  const std::uint64_t* const names = document->At(FirstOf(w));
+  const std::uint64_t* const prints = document->namePrints.data();
+  const std::size_t members = std::size_t(CountOf(w));
+  for (std::size_t i = 0; i < members; ++i) {
+    const std::uint16_t number = std::uint16_t(names[i / 4] >> (16 * (i % 4)));
+    if (prints[number] == print && (key.size() <= 7 || document->names[number] == key)) {
+      return const_iterator(document, names + NameWords(members) + i, names, i);
+    }
   }
   return end();
 }
 
 bool CompactJson::contains(std::string_view key) const { return find(key) != end(); }
-
-// As nlohmann's: a value that is neither array nor object nor null is its
-// own one element.
-CompactJson::const_iterator CompactJson::begin() const {
-  const std::uint64_t w = Word();
-  const bool object = is_object();
-  if (!object && !is_array()) return const_iterator(document, is_null() ? nullptr : word, 1);
-  if (CountOf(w) == 0) return const_iterator(document, nullptr, object ? 2 : 1);
-  return const_iterator(document, &document->words[FirstOf(w)], object ? 2 : 1);
-}
-
-CompactJson::const_iterator CompactJson::end() const {
-  const std::uint64_t w = Word();
-  const bool object = is_object();
-  if (!object && !is_array()) return const_iterator(document, is_null() ? nullptr : word + 1, 1);
-  if (CountOf(w) == 0) return const_iterator(document, nullptr, object ? 2 : 1);
-  return const_iterator(document, &document->words[FirstOf(w)] + (object ? 2 : 1) * CountOf(w), object ? 2 : 1);
-}
 
 std::string_view CompactJson::string_view() const {
   const std::uint64_t w = Word();
@@ -607,59 +728,6 @@ std::string_view CompactJson::string_view() const {
   throw std::domain_error("a string was expected");
 }
 
-double CompactJson::Number() const {
-  const std::uint64_t w = Word();
-  if (!IsTagged(w)) return DoubleOf(w);
-  if (TagOf(w) == kSmallInteger) {
-    // Sign-extends the 48-bit payload.
-    return double(std::int64_t(PayloadOf(w) << 16) >> 16);
-  }
-  if (TagOf(w) == kLargeInteger) {
-    const std::uint64_t payload = PayloadOf(w);
-    const std::uint64_t value = document->largeIntegers[std::size_t(payload & ~kUnsignedFlag)];
-    return (payload & kUnsignedFlag) ? double(value) : double(std::int64_t(value));
-  }
-  throw std::domain_error("a number was expected");
-}
 
-template <typename T>
-T CompactJson::get() const {
-  if constexpr (std::is_same_v<T, bool>) {
-    const std::uint64_t w = Word();
-    if (!IsTagged(w) || TagOf(w) != kBoolean) throw std::domain_error("a boolean was expected");
-    return PayloadOf(w) != 0;
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return std::string(string_view());
-  } else if constexpr (std::is_same_v<T, std::string_view>) {
-    return string_view();
-  } else if constexpr (std::is_floating_point_v<T>) {
-    return T(Number());
-  } else {
-    static_assert(std::is_integral_v<T>, "get<T>() reads numbers, booleans and strings");
-    const std::uint64_t w = Word();
-    if (IsTagged(w) && TagOf(w) == kSmallInteger) return T(std::int64_t(PayloadOf(w) << 16) >> 16);
-    if (IsTagged(w) && TagOf(w) == kLargeInteger) {
-      const std::uint64_t payload = PayloadOf(w);
-      const std::uint64_t value = document->largeIntegers[std::size_t(payload & ~kUnsignedFlag)];
-      return (payload & kUnsignedFlag) ? T(value) : T(std::int64_t(value));
-    }
-    return T(Number());  // as nlohmann converts a double
-  }
-}
-
-template bool CompactJson::get<bool>() const;
-template std::string CompactJson::get<std::string>() const;
-template std::string_view CompactJson::get<std::string_view>() const;
-template double CompactJson::get<double>() const;
-template float CompactJson::get<float>() const;
-template int CompactJson::get<int>() const;
-template unsigned CompactJson::get<unsigned>() const;
-template long CompactJson::get<long>() const;
-template unsigned long CompactJson::get<unsigned long>() const;
-template long long CompactJson::get<long long>() const;
-template unsigned long long CompactJson::get<unsigned long long>() const;
-
-std::string CompactJson::const_iterator::key() const { return std::string(key_view()); }
-std::string_view CompactJson::const_iterator::key_view() const { return CompactJson(document, word).string_view(); }
 
 }  // namespace vexel

@@ -1,20 +1,24 @@
 #pragma once
 // A read-only JSON document held in one array of 8-byte words, one per
-// value and one per member name, over the text it was read from: numbers are
-// read once, strings stay in the text unless they hold escapes. A large
-// document then takes little more memory than its text (an nlohmann tree
-// takes six times as much) and is read several times faster.
+// value, over the text it was read from: numbers are read once, strings stay
+// in the text unless they hold escapes, member names are numbered once for
+// the document and take two bytes each. A large document then takes little
+// more memory than its text (an nlohmann tree takes six times as much) and
+// is read several times faster.
 //
 // CompactJson, a value of such a document, reads as nlohmann's basic_json
 // does (find, end, is_object, get<double>, range-for, ...), so that code
 // written against one reads as the other.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Json.h"
@@ -90,6 +94,11 @@ class CompactJson {
   template <typename T>
   T get() const;
 
+  // Whether this is an array with an array or object among its elements
+  // (false for any other value): what holds no container is read through
+  // without a walk down.
+  bool holds_containers() const;
+
   // The string's text, valid while the document lives.
   std::string_view string_view() const;
 
@@ -124,7 +133,8 @@ class CompactJson::const_iterator {
   };
   Arrow operator->() const { return {value()}; }
   const_iterator& operator++() {
-    word += step;
+    ++word;
+    ++index;
     return *this;
   }
   const_iterator operator++(int) {
@@ -135,18 +145,25 @@ class CompactJson::const_iterator {
   bool operator==(const const_iterator& other) const { return word == other.word; }
   bool operator!=(const const_iterator& other) const { return word != other.word; }
 
-  CompactJson value() const { return CompactJson(document, step == 2 ? word + 1 : word); }
+  CompactJson value() const { return CompactJson(document, word); }
   // The member's name (an object's iterator only).
-  std::string key() const;
+  std::string key() const { return std::string(key_view()); }
   std::string_view key_view() const;
+  // The name's print (compact_words::Print): the name itself where it has
+  // at most seven bytes, for walks that look for the same few names.
+  std::uint64_t name_print() const;
 
  private:
   friend class CompactJson;
-  const_iterator(const CompactDocument* document, const std::uint64_t* word, int step)
-      : document(document), word(word), step(step) {}
+  const_iterator(const CompactDocument* document, const std::uint64_t* word, const std::uint64_t* names,
+                 std::size_t index)
+      : document(document), word(word), names(names), index(index) {}
+  std::uint16_t NameNumber() const { return std::uint16_t(names[index / 4] >> (16 * (index % 4))); }
+
   const CompactDocument* document = nullptr;
-  const std::uint64_t* word = nullptr;
-  int step = 1;  // 2 in an object: a name, then its value
+  const std::uint64_t* word = nullptr;   // the value
+  const std::uint64_t* names = nullptr;  // an object's names, four to a word
+  std::size_t index = 0;                 // of the member
 };
 
 class CompactJson::Items {
@@ -189,6 +206,7 @@ enum class CompactRead {
 class CompactDocument {
  public:
   CompactDocument() = default;
+  ~CompactDocument() { FreeChunks(); }
   CompactDocument(const CompactDocument&) = delete;
   CompactDocument& operator=(const CompactDocument&) = delete;
 
@@ -198,11 +216,22 @@ class CompactDocument {
   CompactRead Read(std::string_view text, const JsonLimits& limits = {});
 
   CompactJson root() const;
+  // Empties the document (its root null) and gives its memory back.
+  void Clear();
   // Every value read (member names not counted), as the full reader counts.
   std::size_t values() const { return valueCount; }
+  // The largest magnitude of a number of the document (all are finite).
+  double largestMagnitude() const { return largest; }
+  // False where no string value of the document is `value` (true where one
+  // may be: strings longer than seven bytes, and those of a document with
+  // thousands of different ones, are not kept).
+  bool MayHoldString(std::string_view value) const;
+  // The elements of all arrays that are the value of a member named `name`.
+  std::size_t ArrayElementsNamed(std::string_view name) const;
   // The words held: what the document takes, its text aside.
   std::size_t bytes() const;
   std::string_view text() const { return source; }
+
 
  private:
   friend class CompactJson;
@@ -210,10 +239,215 @@ class CompactDocument {
   class Reader;
 
   std::string_view source;
-  std::vector<std::uint64_t> words;        // words[0] is the root
-  std::vector<std::string> decoded;        // strings with escapes, and strings too long to place in a word
+  // The number of member name `name`, or -1 if no member has it.
+  int NameNumber(std::string_view name) const;
+
+  // The words, in blocks of kChunkWords (a container with more elements
+  // has a block of its own): the words of one container lie side by side in
+  // one block, and a container's word names its block and place there.
+  static constexpr int kChunkShift = 13;
+  static constexpr std::size_t kChunkWords = std::size_t(1) << kChunkShift;
+  const std::uint64_t* At(std::uint64_t place) const {
+    return chunks[std::size_t(place >> kChunkShift)] + (place & (kChunkWords - 1));
+  }
+  void FreeChunks();
+
+  std::uint64_t rootWord = 0;
+  bool hasRoot = false;
+  std::vector<std::uint64_t*> chunks;
+  std::size_t chunkUsed = kChunkWords;  // of the last ordinary block
+  std::size_t wordCount = 0;
+  std::deque<std::string> decoded;   // strings with escapes, and strings too long to place in a word
+  std::vector<std::string_view> names;   // member names by their number
+  std::vector<std::uint64_t> namePrints;  // and their prints (compact_words::Print)
+  std::vector<std::uint32_t> nameTable;  // open addressing: 1 + a name's number, 0 for none
+  std::vector<std::size_t> arrayElements;  // by name number: of arrays named so
+  std::vector<std::uint64_t> shortStrings;  // open addressing: prints of short string values, | 1
+  std::size_t shortStringCount = 0;
+  bool shortStringsOverflow = false;
   std::vector<std::uint64_t> largeIntegers;  // whole numbers beyond 47 bits, as int64_t or (unsigned) uint64_t
   std::size_t valueCount = 0;
+  double largest = 0;
 };
+
+
+// The words' encoding, and the reads every walk makes, inline.
+namespace compact_words {
+
+// A word is a double unless its top 13 bits are all set (a negative quiet
+// NaN, which reading JSON never yields): then bits 48-50 are its tag and the
+// low 48 its payload.
+constexpr std::uint64_t kTagged = 0xFFF8'0000'0000'0000ull;
+constexpr std::uint64_t kPayload = 0x0000'FFFF'FFFF'FFFFull;
+constexpr int kTagShift = 48;
+
+enum Tag : std::uint64_t {
+  kNull = 0,
+  kBoolean = 1,        // payload 0 or 1
+  kSmallInteger = 2,   // payload: a 48-bit two's complement whole number
+  kLargeInteger = 3,   // payload: index into largeIntegers, bit 47 set for an unsigned one
+  kTextString = 4,     // payload: offset into the text (32 bits) and length (16 bits)
+  kDecodedString = 5,  // payload: index into decoded
+  kArray = 6,          // payload: first element's word (26 bits), elements (22 bits)
+  kObject = 7,         // payload: first word (26 bits), members (22 bits): the names' numbers four to a
+                       // word, then the values
+};
+
+constexpr int kCountBits = 22;
+constexpr std::uint64_t kCountMask = (1ull << kCountBits) - 1;
+constexpr std::uint64_t kMaxFirst = (1ull << (47 - kCountBits)) - 1;
+// Set in an array's word whose elements are neither arrays nor objects.
+constexpr std::uint64_t kFlatFlag = 1ull << 47;
+constexpr std::uint64_t kUnsignedFlag = 1ull << 47;
+constexpr std::int64_t kSmallLimit = std::int64_t(1) << 47;
+
+constexpr std::uint64_t Make(Tag tag, std::uint64_t payload) { return kTagged | (std::uint64_t(tag) << kTagShift) | payload; }
+constexpr bool IsTagged(std::uint64_t word) { return (word & kTagged) == kTagged; }
+constexpr Tag TagOf(std::uint64_t word) { return Tag((word >> kTagShift) & 7); }
+constexpr std::uint64_t PayloadOf(std::uint64_t word) { return word & kPayload; }
+constexpr std::uint64_t FirstOf(std::uint64_t word) { return (PayloadOf(word) & ~kFlatFlag) >> kCountBits; }
+constexpr std::uint64_t CountOf(std::uint64_t word) { return PayloadOf(word) & kCountMask; }
+// The words an object's member names take.
+constexpr std::uint64_t NameWords(std::uint64_t members) { return (members + 3) / 4; }
+
+// A name's length and its first seven bytes: most names of a document are a
+// few letters, which that tells apart.
+inline std::uint64_t Print(std::string_view name) {
+  std::uint64_t print = 0;
+  const std::size_t kept = name.size() < 7 ? name.size() : 7;
+  for (std::size_t i = 0; i < kept; ++i) print |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+  return (print << 8) ^ (std::uint64_t(name.size()) & 0xFF) ^ (std::uint64_t(name.size()) << 56);
+}
+
+inline double DoubleOf(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+}  // namespace compact_words
+
+inline std::uint64_t CompactJson::Word() const { return word ? *word : compact_words::Make(compact_words::kNull, 0); }
+inline CompactJson::value_t CompactJson::type() const {
+  using namespace compact_words;
+  const std::uint64_t w = Word();
+  if (!IsTagged(w)) return value_t::number_float;
+  switch (TagOf(w)) {
+    case kNull: return value_t::null;
+    case kBoolean: return value_t::boolean;
+    case kSmallInteger:  // nlohmann reads a whole number without a sign as unsigned
+      return (PayloadOf(w) & (1ull << 47)) ? value_t::number_integer : value_t::number_unsigned;
+    case kLargeInteger: return (PayloadOf(w) & kUnsignedFlag) ? value_t::number_unsigned : value_t::number_integer;
+    case kTextString:
+    case kDecodedString: return value_t::string;
+    case kArray: return value_t::array;
+    case kObject: return value_t::object;
+  }
+  return value_t::null;
+}
+inline bool CompactJson::is_number_unsigned() const {
+  using namespace compact_words;
+  const std::uint64_t w = Word();
+  if (!IsTagged(w)) return false;
+  return type() == value_t::number_unsigned;
+}
+inline std::size_t CompactJson::size() const {
+  using namespace compact_words;
+  const std::uint64_t w = Word();
+  if (!IsTagged(w)) return 1;
+  switch (TagOf(w)) {
+    case kNull: return 0;
+    case kArray:
+    case kObject: return std::size_t(CountOf(w));
+    default: return 1;
+  }
+}
+inline CompactJson CompactJson::operator[](std::size_t index) const {
+  using namespace compact_words;
+  assert(is_array() && index < size());
+  return CompactJson(document, document->At(FirstOf(*word)) + index);
+}
+
+// As nlohmann's: a value that is neither array nor object nor null is its
+// own one element.
+inline CompactJson::const_iterator CompactJson::begin() const {
+  using namespace compact_words;
+  const std::uint64_t w = Word();
+  if (!is_object() && !is_array()) return const_iterator(document, is_null() ? nullptr : word, nullptr, 0);
+  if (CountOf(w) == 0) return const_iterator(document, nullptr, nullptr, 0);
+  const std::uint64_t* const first = document->At(FirstOf(w));
+  if (is_array()) return const_iterator(document, first, nullptr, 0);
+  return const_iterator(document, first + NameWords(CountOf(w)), first, 0);
+}
+
+inline CompactJson::const_iterator CompactJson::end() const {
+  using namespace compact_words;
+  const std::uint64_t w = Word();
+  if (!is_object() && !is_array()) return const_iterator(document, is_null() ? nullptr : word + 1, nullptr, 1);
+  if (CountOf(w) == 0) return const_iterator(document, nullptr, nullptr, 0);
+  const std::uint64_t* const first = document->At(FirstOf(w));
+  const std::size_t count = std::size_t(CountOf(w));
+  if (is_array()) return const_iterator(document, first + count, nullptr, count);
+  return const_iterator(document, first + NameWords(count) + count, first, count);
+}
+
+inline std::string_view CompactJson::const_iterator::key_view() const {
+  if (!names) throw std::domain_error("key() of an iterator that is not an object's");
+  return document->names[NameNumber()];
+}
+
+inline std::uint64_t CompactJson::const_iterator::name_print() const {
+  if (!names) throw std::domain_error("name_print() of an iterator that is not an object's");
+  return document->namePrints[NameNumber()];
+}
+
+inline bool CompactJson::holds_containers() const {
+  using namespace compact_words;
+  const std::uint64_t w = Word();
+  return IsTagged(w) && TagOf(w) == kArray && CountOf(w) != 0 && (PayloadOf(w) & kFlatFlag) == 0;
+}
+
+inline double CompactJson::Number() const {
+  using namespace compact_words;
+  const std::uint64_t w = Word();
+  if (!IsTagged(w)) return DoubleOf(w);
+  if (TagOf(w) == kSmallInteger) {
+    // Sign-extends the 48-bit payload.
+    return double(std::int64_t(PayloadOf(w) << 16) >> 16);
+  }
+  if (TagOf(w) == kLargeInteger) {
+    const std::uint64_t payload = PayloadOf(w);
+    const std::uint64_t value = document->largeIntegers[std::size_t(payload & ~kUnsignedFlag)];
+    return (payload & kUnsignedFlag) ? double(value) : double(std::int64_t(value));
+  }
+  throw std::domain_error("a number was expected");
+}
+
+
+template <typename T>
+inline T CompactJson::get() const {
+  using namespace compact_words;
+  if constexpr (std::is_same_v<T, bool>) {
+    const std::uint64_t w = Word();
+    if (!IsTagged(w) || TagOf(w) != kBoolean) throw std::domain_error("a boolean was expected");
+    return PayloadOf(w) != 0;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return std::string(string_view());
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    return string_view();
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return T(Number());
+  } else {
+    static_assert(std::is_integral_v<T>, "get<T>() reads numbers, booleans and strings");
+    const std::uint64_t w = Word();
+    if (IsTagged(w) && TagOf(w) == kSmallInteger) return T(std::int64_t(PayloadOf(w) << 16) >> 16);
+    if (IsTagged(w) && TagOf(w) == kLargeInteger) {
+      const std::uint64_t payload = PayloadOf(w);
+      const std::uint64_t value = document->largeIntegers[std::size_t(payload & ~kUnsignedFlag)];
+      return (payload & kUnsignedFlag) ? T(value) : T(std::int64_t(value));
+    }
+    return T(Number());  // as nlohmann converts a double
+  }
+}
 
 }  // namespace vexel

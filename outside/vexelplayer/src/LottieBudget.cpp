@@ -1,19 +1,26 @@
 #include "LottieBudget.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
+#include "CompactCopy.h"
 #include "LottieRefusal.h"
 
 namespace vexel {
 namespace {
 
-using json = OrderedJson;
+using json = CompactJson;
 
 // Time in nanoseconds on one core, fitted to rlottie's rendering on the
 // machine of docs/lottie.md, each with a margin.
@@ -74,6 +81,16 @@ std::string Count(double value) {
   return text;
 }
 
+// Whether `value` is a number, at one look at its type.
+bool Numeric(const json& value) {
+  const json::value_t type = value.type();
+  return type == json::value_t::number_float || type == json::value_t::number_unsigned ||
+         type == json::value_t::number_integer;
+}
+
+// Whether `value` is the number `n`, as nlohmann's value == n reads.
+bool IsNumber(const json& value, double n) { return Numeric(value) && value.get<double>() == n; }
+
 // ---- What a property can take ----
 
 // The range of a property's numbers over all its values and keyframes, and
@@ -96,35 +113,75 @@ struct Span {
 // The first `components` numbers of a value: rlottie reads one of a number
 // property, two (x and y) of a point.
 void AddNumbers(const json& value, Span& span, std::size_t components) {
-  if (value.is_number()) {
+  if (Numeric(value)) {
     span.Add(value.get<double>());
   } else if (value.is_array()) {
     for (std::size_t i = 0; i < value.size() && i < components; ++i) {
-      if (value[i].is_number()) span.Add(value[i].get<double>());
+      if (Numeric(value[i])) span.Add(value[i].get<double>());
     }
   }
 }
 
 bool IsKeyframes(const json& k) { return k.is_array() && !k.empty() && k[0].is_object(); }
 
-double FirstNumber(const json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end()) return 0;
-  if (found->is_number()) return found->get<double>();
-  if (found->is_array() && !found->empty() && (*found)[0].is_number()) return (*found)[0].get<double>();
+// The first number of a value: itself, or the first of an array.
+double FirstNumberOf(const json& value) {
+  if (Numeric(value)) return value.get<double>();
+  if (value.is_array() && !value.empty()) {
+    const json first = value[0];
+    if (Numeric(first)) return first.get<double>();
+  }
   return 0;
 }
+
+// An easing handle {"x": ..., "y": ...}: the first number of each.
+struct Handle {
+  bool given = false;  // it is an object
+  double x = 0, y = 0;
+
+  explicit Handle(const json& handle) {
+    if (!handle.is_object()) return;
+    given = true;
+    for (auto member = handle.begin(), end = handle.end(); member != end; ++member) {
+      const std::string_view key = member.key_view();
+      if (key == "x") x = FirstNumberOf(member.value());
+      if (key == "y") y = FirstNumberOf(member.value());
+    }
+  }
+};
+
+// The members of a keyframe its easing is read from (null where it has none).
+struct Keyframe {
+  json n, i, o;
+  bool timed = false, eased = false;  // it has "t", "i"
+
+  Keyframe() = default;
+  explicit Keyframe(const json& keyframe) {
+    if (!keyframe.is_object()) return;
+    for (auto member = keyframe.begin(), end = keyframe.end(); member != end; ++member) {
+      Note(member.key_view(), member.value());
+    }
+  }
+  void Note(std::string_view key, const json& value) {
+    if (key.size() != 1) return;
+    switch (key[0]) {
+      case 'n': n = value; break;
+      case 'i': i = value, eased = true; break;
+      case 'o': o = value; break;
+      case 't': timed = true; break;
+    }
+  }
+};
 
 // How far a keyframe's easing carries a value past its two ends, in units
 // of their distance: the easing is a Bézier curve from (0, 0) to (1, 1)
 // whose control points' y are the first of "o" and "i"; it stays between
 // the lowest and the highest of 0, 1 and those.
-double OvershootOf(const json& keyframe) {
+double OvershootOf(const Handle& in, const Handle& out) {
   double over = 0;
-  for (const char* handle : {"i", "o"}) {
-    const auto h = keyframe.find(handle);
-    if (h == keyframe.end() || !h->is_object()) continue;
-    const double y = FirstNumber(*h, "y");
+  for (const Handle* h : {&in, &out}) {
+    if (!h->given) continue;
+    const double y = h->y;
     over = std::max({over, y - 1, -y});
   }
   return over;
@@ -133,60 +190,103 @@ double OvershootOf(const json& keyframe) {
 // rlottie shares one easing among keyframes of one name: the "n" they give,
 // or their tangents printed to 20 characters. A keyframe may thus move with
 // any easing of its name in the document: this keeps the largest overshoot
-// of each name.
+// of each name, and for each keyframe it met, where that of its name is.
 class Easings {
  public:
-  explicit Easings(const json& root) { Scan(root, 0); }
+  explicit Easings(const json& root) {
+    const json::value_t type = root.type();
+    if (type == json::value_t::object || type == json::value_t::array) Scan(root, type, 0);
+    std::sort(ofKeyframe.begin(), ofKeyframe.end());
+  }
 
   double Overshoot(const json& keyframe) const {
-    const auto found = overshoot.find(NameOf(keyframe));
-    return found == overshoot.end() ? OvershootOf(keyframe) : found->second;
+    const auto met = std::lower_bound(ofKeyframe.begin(), ofKeyframe.end(), Met{keyframe.id(), nullptr});
+    if (met != ofKeyframe.end() && met->first == keyframe.id()) return *met->second;
+    const Keyframe k(keyframe);
+    const Handle in(k.i), out(k.o);
+    const auto found = overshoot.find(NameOf(k, in, out));
+    return found == overshoot.end() ? OvershootOf(in, out) : found->second;
   }
 
  private:
-  static std::string NameOf(const json& keyframe) {
-    if (const auto n = keyframe.find("n"); n != keyframe.end()) {
-      if (n->is_string() && !n->get_ref<const std::string&>().empty()) return n->get<std::string>();
-      if (n->is_array() && !n->empty() && (*n)[0].is_string()) return (*n)[0].get<std::string>();
-    }
-    const auto tangent = [&](const char* handle, const char* axis) {
-      const auto h = keyframe.find(handle);
-      return h == keyframe.end() || !h->is_object() ? 0.0 : double(float(FirstNumber(*h, axis)));
-    };
+  // The easing's name: a view of the keyframe's "n" in the document, or of
+  // its tangents printed once for each set of them.
+  std::string_view NameOf(const Keyframe& keyframe, const Handle& in, const Handle& out) const {
+    const json& n = keyframe.n;
+    if (n.is_string() && !n.string_view().empty()) return n.string_view();
+    if (n.is_array() && !n.empty() && n[0].is_string()) return n[0].string_view();
+    const Tangents tangents = {float(in.x), float(in.y), float(out.x), float(out.y)};
+    const auto known = printed.find(tangents);
+    if (known != printed.end()) return known->second;
     // "%.2f_%.2f_%.2f_%.2f" into 20 bytes as rlottie names it (so cut after
-    // 19 characters), without printf's cost: every keyframe is named.
+    // 19 characters), without printf's cost.
     constexpr std::ptrdiff_t kRlottieNameBytes = 20;
     char name[128];
     char* at = name;
-    for (const auto& [handle, axis] : {std::pair{"i", "x"}, {"i", "y"}, {"o", "x"}, {"o", "y"}}) {
+    for (const float t : tangents) {
       if (at != name) *at++ = '_';
-      at = std::to_chars(at, name + sizeof name, tangent(handle, axis), std::chars_format::fixed, 2).ptr;
+      at = std::to_chars(at, name + sizeof name, double(t), std::chars_format::fixed, 2).ptr;
     }
-    return std::string(name, std::min(at - name, kRlottieNameBytes - 1));
+    const std::string& kept = names.emplace_back(name, std::size_t(std::min(at - name, kRlottieNameBytes - 1)));
+    return printed.try_emplace(tangents, kept).first->second;
   }
 
-  void Scan(const json& value, int depth) {
+  // Keyframes (objects with "t" and "i") anywhere in `value` of `type`.
+  void Scan(const json& value, json::value_t type, int depth) {
     if (depth > 64) return;  // deeper than the parser lets a document be
-    if (value.is_object()) {
-      if (value.contains("t") && value.contains("i")) {
-        double& over = overshoot[NameOf(value)];
-        over = std::max(over, OvershootOf(value));
-      }
-      for (const auto& member : value) Scan(member, depth + 1);
-    } else if (value.is_array()) {
-      for (const json& v : value) Scan(v, depth + 1);
+    const auto inner = [this, depth](const json& v) {
+      const json::value_t t = v.type();
+      if (t == json::value_t::object || t == json::value_t::array) Scan(v, t, depth + 1);
+    };
+    if (type == json::value_t::array) {
+      for (const json& v : value) inner(v);
+      return;
     }
+    Keyframe keyframe;
+    for (auto member = value.begin(), end = value.end(); member != end; ++member) {
+      const json v = member.value();
+      keyframe.Note(member.key_view(), v);
+      inner(v);
+    }
+    if (!keyframe.timed || !keyframe.eased) return;
+    const Handle in(keyframe.i), out(keyframe.o);
+    double& over = overshoot.try_emplace(NameOf(keyframe, in, out), 0.0).first->second;
+    over = std::max(over, OvershootOf(in, out));
+    ofKeyframe.emplace_back(value.id(), &over);
   }
 
-  std::unordered_map<std::string, double> overshoot;
+  // Tangents by their bits: the same floats print the same name.
+  using Tangents = std::array<float, 4>;
+  struct TangentsHash {
+    std::size_t operator()(const Tangents& t) const {
+      std::uint64_t h = 0;
+      for (const float f : t) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 0x100000001b3ull;
+      }
+      return std::size_t(h ^ (h >> 29));
+    }
+  };
+  struct TangentsEqual {
+    bool operator()(const Tangents& a, const Tangents& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
+  };
+
+  std::unordered_map<std::string_view, double> overshoot;  // node values stay put: ofKeyframe points at them
+  using Met = std::pair<const void*, const double*>;
+  std::vector<Met> ofKeyframe;  // sorted by the keyframe's id
+  mutable std::unordered_map<Tangents, std::string_view, TangentsHash, TangentsEqual> printed;
+  mutable std::deque<std::string> names;  // the printed names, which the maps view
 };
 
 // The easings of the document being measured on this thread.
 thread_local const Easings* tEasings = nullptr;
 
 double EasingOvershoot(const json& keyframe) {
-  if (const auto h = keyframe.find("h"); h != keyframe.end() && *h == 1) return 0;  // a hold: no easing
-  return tEasings ? tEasings->Overshoot(keyframe) : OvershootOf(keyframe);
+  if (const auto h = keyframe.find("h"); h != keyframe.end() && IsNumber(*h, 1)) return 0;  // a hold: no easing
+  if (tEasings) return tEasings->Overshoot(keyframe);
+  const Keyframe k(keyframe);
+  return OvershootOf(Handle(k.i), Handle(k.o));
 }
 
 void AddProperty(const json& property, Span& span, std::size_t components = 1) {
@@ -238,7 +338,7 @@ double AnisotropyOf(const json& transform) {
   if (s == transform.end() || !s->is_object()) return 1;
   double worst = 1;
   const auto ratio = [&worst](const json& value) {
-    if (!value.is_array() || value.size() < 2 || !value[0].is_number() || !value[1].is_number()) return;
+    if (!value.is_array() || value.size() < 2 || !Numeric(value[0]) || !Numeric(value[1])) return;
     const double x = std::fabs(value[0].get<double>()), y = std::fabs(value[1].get<double>());
     const double small = std::min(x, y), large = std::max(x, y);
     if (large > 0) worst = std::max(worst, small > 0 ? large / small : HUGE_VAL);
@@ -363,13 +463,24 @@ struct ShapeData {
   double reach = 0, width = 0, height = 0;
   double vertices = 0;
   Span xs, ys;
+  std::vector<std::array<double, 2>> v, i, o;  // the value being added, read once
 };
 
-double Coordinate(const json& points, std::size_t index, std::size_t axis) {
-  if (!points.is_array() || index >= points.size()) return 0;
-  const json& p = points[index];
-  if (!p.is_array() || axis >= p.size() || !p[axis].is_number()) return 0;
-  return p[axis].get<double>();
+// The first two numbers of each of the first `n` points of `points`, 0
+// where there are none.
+void ReadPoints(const json& points, std::size_t n, std::vector<std::array<double, 2>>& read) {
+  read.assign(n, {0, 0});
+  if (!points.is_array()) return;
+  const std::size_t given = std::min(n, points.size());
+  for (std::size_t k = 0; k < given; ++k) {
+    const json p = points[k];
+    if (!p.is_array()) continue;
+    const std::size_t axes = std::min<std::size_t>(2, p.size());
+    for (std::size_t axis = 0; axis < axes; ++axis) {
+      const json c = p[axis];
+      if (Numeric(c)) read[k][axis] = c.get<double>();
+    }
+  }
 }
 
 void AddShapeValue(const json& value, ShapeData& shape) {
@@ -380,27 +491,27 @@ void AddShapeValue(const json& value, ShapeData& shape) {
   if (!value.is_object()) return;
   const auto v = value.find("v");
   if (v == value.end() || !v->is_array()) return;
-  const json empty = json::array();
   const auto in = value.find("i"), out = value.find("o");
-  const json& i = in != value.end() ? *in : empty;
-  const json& o = out != value.end() ? *out : empty;
   const std::size_t n = v->size();
+  ReadPoints(*v, n, shape.v);
+  ReadPoints(in != value.end() ? *in : json::array(), n, shape.i);
+  ReadPoints(out != value.end() ? *out : json::array(), n, shape.o);
   shape.vertices = std::max(shape.vertices, double(n));
   if (shape.longest.size() < n) {
     shape.longest.resize(n, 0);
     shape.curved.resize(n, false);
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const double x = Coordinate(*v, k, 0), y = Coordinate(*v, k, 1);
-    const double ox = Coordinate(o, k, 0), oy = Coordinate(o, k, 1);
-    const double ix = Coordinate(i, k, 0), iy = Coordinate(i, k, 1);
+    const auto [x, y] = shape.v[k];
+    const auto [ox, oy] = shape.o[k];
+    const auto [ix, iy] = shape.i[k];
     for (const double px : {x, x + ox, x + ix}) shape.xs.Add(px);
     for (const double py : {y, y + oy, y + iy}) shape.ys.Add(py);
     // The segment to the next vertex (the last closes the path) lies within
     // its control polygon.
     const std::size_t next = (k + 1) % n;
-    const double nx = Coordinate(*v, next, 0), ny = Coordinate(*v, next, 1);
-    const double nix = Coordinate(i, next, 0), niy = Coordinate(i, next, 1);
+    const auto [nx, ny] = shape.v[next];
+    const auto [nix, niy] = shape.i[next];
     const double length = std::hypot(ox, oy) + std::hypot(nx + nix - x - ox, ny + niy - y - oy) + std::hypot(nix, niy);
     shape.longest[k] = std::max(shape.longest[k], length);
     if (ox != 0 || oy != 0 || nix != 0 || niy != 0) shape.curved[k] = true;
@@ -459,7 +570,7 @@ Paths RegularPath(double segments, double length, bool curved, double side, doub
   return paths;
 }
 
-Paths PathOf(const json& item, const std::string& type) {
+Paths PathOf(const json& item, std::string_view type) {
   const double offset = kSqrt2 * PointSpan(item, "p").MaxAbs();
   if (type == "sh") {
     const auto ks = item.find("ks");
@@ -478,7 +589,7 @@ Paths PathOf(const json& item, const std::string& type) {
   const double corners = std::ceil(std::max(0.0, PropertySpan(item, "pt").High())) + 1;
   const double outer = PropertySpan(item, "or").MaxAbs(), inner = PropertySpan(item, "ir").MaxAbs();
   const bool round = PropertySpan(item, "os").MaxAbs() > 0 || PropertySpan(item, "is").MaxAbs() > 0;
-  const bool star = !(item.contains("sy") && item.at("sy") == 2);
+  const bool star = !(item.contains("sy") && IsNumber(item.at("sy"), 2));
   const double segments = star ? 2 * corners : corners;
   return RegularPath(segments, star ? outer + inner : 2 * outer, round, 2 * outer, offset, 3 * segments + 2);
 }
@@ -516,7 +627,7 @@ Paths StrokeOutline(const Paths& paths, double width, int join, int cap, double 
 
 int IntegerOf(const json& object, const char* key, int fallback) {
   const auto found = object.find(key);
-  return found != object.end() && found->is_number() ? int(found->get<double>()) : fallback;
+  return found != object.end() && Numeric(*found) ? int(found->get<double>()) : fallback;
 }
 
 // ---- Layers ----
@@ -590,7 +701,7 @@ class LayerReader {
     }
     for (std::size_t j = start; j < end; ++j) {
       const json& item = items[j];
-      const std::string type = TypeOf(item);
+      const std::string_view type = TypeOf(item);
       const std::string here = at + "/" + std::to_string(j);
       if (type == "gr") {
         data.items += state.times;
@@ -615,9 +726,9 @@ class LayerReader {
   }
 
  private:
-  static std::string TypeOf(const json& item) {
-    const auto ty = item.is_object() ? item.find("ty") : json::const_iterator();
-    return item.is_object() && ty != item.end() && ty->is_string() ? ty->get<std::string>() : "";
+  static std::string_view TypeOf(const json& item) {
+    const auto ty = item.find("ty");  // end() where item is no object
+    return ty != item.end() && ty->is_string() ? ty->string_view() : std::string_view();
   }
 
   Paths Group(const json& group, const GroupState& state, const std::string& here) {
@@ -641,7 +752,7 @@ class LayerReader {
     return paths;
   }
 
-  void Paint(const json& item, const std::string& type, const Paths& paths, const GroupState& state,
+  void Paint(const json& item, std::string_view type, const Paths& paths, const GroupState& state,
              const std::string& here) {
     Drawable d;
     d.scale = state.scale;
@@ -672,8 +783,9 @@ class LayerReader {
     bool any = false;
     for (std::size_t i = 0; i < dashes->size(); ++i) {
       const json& dash = (*dashes)[i];
-      const std::string name =
-          dash.is_object() && dash.contains("n") && dash.at("n").is_string() ? dash.at("n").get<std::string>() : "";
+      const std::string_view name = dash.is_object() && dash.contains("n") && dash.at("n").is_string()
+                                        ? dash.at("n").string_view()
+                                        : std::string_view();
       if (name == "o") continue;
       Span v;
       if (dash.is_object() && dash.contains("v")) AddProperty(dash.at("v"), v);
@@ -722,7 +834,7 @@ Placement PlacementOf(const json& layer) {
 std::string IdOf(const json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_number_integer()) return std::to_string(value.get<std::int64_t>());
-  if (value.is_number()) return std::to_string(std::int64_t(value.get<double>()));
+  if (Numeric(value)) return std::to_string(std::int64_t(value.get<double>()));
   return "";
 }
 
@@ -769,10 +881,10 @@ class Model {
         const auto id = asset.find("id");
         // rlottie keeps the last asset of an id.
         Asset& a = this->assets[id == asset.end() ? "" : IdOf(*id)];
-        a.object = &asset;
+        a.object = asset;
         a.where = "/assets/" + std::to_string(i);
         const auto layers = asset.find("layers");
-        a.layers = layers != asset.end() && layers->is_array() ? &*layers : nullptr;
+        a.layers = layers != asset.end() && layers->is_array() ? std::optional<json>(*layers) : std::nullopt;
       }
     }
     // Every layer object in the document is in rlottie's model once.
@@ -801,8 +913,8 @@ class Model {
 
  private:
   struct Asset {
-    const json* object = nullptr;
-    const json* layers = nullptr;
+    json object;
+    std::optional<json> layers;
     std::string where;
     bool walking = false;  // on the current chain of precompositions
   };
@@ -818,22 +930,25 @@ class Model {
 
   // rlottie's layers of `layers` (a root or an asset's), read on first use.
   Composition& CompositionOf(const json& layers, const std::string& where, int depth) {
-    const auto found = compositions.find(&layers);
+    const auto found = compositions.find(layers.id());
     if (found != compositions.end()) return *found->second;
     auto made = std::make_unique<Composition>();
     Composition& c = *made;
-    compositions.emplace(&layers, std::move(made));
+    compositions.emplace(layers.id(), std::move(made));
     c.data.resize(layers.size());
     c.placements.resize(layers.size());
     c.chainScale.assign(layers.size(), 0);
     c.chainAnisotropy.assign(layers.size(), 1);
     for (std::size_t i = 0; i < layers.size(); ++i) {
-      const json& layer = layers[i];
+      // Checked: a root's "layers" that is no array (which the engine
+      // refuses before) throws here, as nlohmann does, rather than being
+      // read as one.
+      const json& layer = layers.at(i);
       const std::string here = where + "/" + std::to_string(i);
       c.data[i] = std::make_unique<LayerData>();
       if (!layer.is_object()) continue;
       c.placements[i] = PlacementOf(layer);
-      if (const auto ind = layer.find("ind"); ind != layer.end() && ind->is_number()) {
+      if (const auto ind = layer.find("ind"); ind != layer.end() && Numeric(*ind)) {
         c.byIndex[std::int64_t(ind->get<double>())].push_back(i);
       }
       ReadLayer(layer, here, *c.data[i]);
@@ -877,7 +992,7 @@ class Model {
       // The parent, where rlottie finds one (the last layer of that index).
       const json& layer = layers[at];
       const auto parent = layer.find("parent");
-      if (parent == layer.end() || !parent->is_number()) break;
+      if (parent == layer.end() || !Numeric(*parent)) break;
       const auto candidates = c.byIndex.find(std::int64_t(parent->get<double>()));
       if (candidates == c.byIndex.end()) break;
       std::size_t next = at;
@@ -931,9 +1046,10 @@ class Model {
         d.where = where + "/masksProperties/" + std::to_string(i);
         if (const auto pt = mask.find("pt"); pt != mask.end()) d.outline = PathOfShape(*pt);
         const auto mode = mask.find("mode");
-        const std::string m = mode != mask.end() && mode->is_string() ? mode->get<std::string>() : "";
+        const std::string_view m = mode != mask.end() && mode->is_string() ? mode->string_view() : std::string_view();
         const auto inv = mask.find("inv");
-        d.wholeSurface = m.rfind("s", 0) == 0 || m.rfind("i", 0) == 0 || (inv != mask.end() && *inv == true);
+        d.wholeSurface = m.rfind("s", 0) == 0 || m.rfind("i", 0) == 0 ||
+                         (inv != mask.end() && inv->is_boolean() && inv->get<bool>());
         data.masks += 1;
         if (d.wholeSurface) data.maskRows += 1;
         data.points += d.outline.points;
@@ -950,8 +1066,8 @@ class Model {
       h = PropertySpan(layer, "sh").MaxAbs();
     } else if (type == 2) {
       if (const Asset* a = AssetOf(layer)) {
-        w = PropertySpan(*a->object, "w").MaxAbs();
-        h = PropertySpan(*a->object, "h").MaxAbs();
+        w = PropertySpan(a->object, "w").MaxAbs();
+        h = PropertySpan(a->object, "h").MaxAbs();
       }
       kind = Drawable::Kind::kPicture;
     } else if (type == 0) {
@@ -994,7 +1110,7 @@ class Model {
       Instance(data, s, a, here);
       const int type = IntegerOf(layer, "ty", 3);
       if (const auto tt = layer.find("tt");
-          tt != layer.end() && tt->is_number() && tt->get<double>() >= 1 && tt->get<double>() <= 4) {
+          tt != layer.end() && Numeric(*tt) && tt->get<double>() >= 1 && tt->get<double>() <= 4) {
         // A track matte: rlottie keeps two surfaces of the frame's size for it.
         measures.mattes += 1;
         surfaceBytes += 2 * kPixelBytes * surface;
@@ -1133,7 +1249,7 @@ class Model {
 
   double width, height, surface = 0, bands = 1;
   std::unordered_map<std::string, Asset> assets;
-  std::unordered_map<const json*, std::unique_ptr<Composition>> compositions;
+  std::unordered_map<const void*, std::unique_ptr<Composition>> compositions;
   LottieMeasures measures;
   double time = 0;      // nanoseconds
   double areaTime = 0;  // the part of it that grows with the area drawn
@@ -1144,8 +1260,8 @@ class Model {
 
 }  // namespace
 
-LottieMeasures MeasureLottie(const json& root, const std::vector<LottiePicture>& pictures, std::size_t textBytes,
-                             std::size_t values) {
+LottieMeasures MeasureLottie(const CompactJson& root, const std::vector<LottiePicture>& pictures,
+                             std::size_t textBytes, std::size_t values) {
   const Easings easings(root);
   struct Scope {
     explicit Scope(const Easings& e) { tEasings = &e; }
@@ -1153,6 +1269,12 @@ LottieMeasures MeasureLottie(const json& root, const std::vector<LottiePicture>&
   } scope(easings);
   Model model(root, pictures, textBytes, values);
   return model.Run(root);
+}
+
+LottieMeasures MeasureLottie(const OrderedJson& root, const std::vector<LottiePicture>& pictures,
+                             std::size_t textBytes, std::size_t values) {
+  const CompactCopy compact(root);
+  return MeasureLottie(compact.document.root(), pictures, textBytes, values);
 }
 
 }  // namespace vexel

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "CompactJson.h"
 #include "Json.h"
 #include "LottieAssets.h"
 
@@ -60,6 +61,9 @@ struct LottieMeasures {
 // `textBytes` bytes and `values` JSON values) with its `pictures`, and throws
 // LottieRefusal (kOutOfRange) naming the limit and the place of the first
 // measure beyond its limit.
+LottieMeasures MeasureLottie(const CompactJson& root, const std::vector<LottiePicture>& pictures,
+                             std::size_t textBytes, std::size_t values);
+// The same of a parsed tree, through a compact copy of it.
 LottieMeasures MeasureLottie(const OrderedJson& root, const std::vector<LottiePicture>& pictures,
                              std::size_t textBytes, std::size_t values);
 

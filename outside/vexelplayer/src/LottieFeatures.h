@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CompactJson.h"
 #include "Json.h"
 
 #include "Movie.h"
@@ -17,6 +18,8 @@ namespace vexel {
 // merge paths and the other shape modifiers it lacks, ...): where names the
 // layer by its "nm" and its index, the message says what is not drawn and
 // gives the JSON pointer of its first place.
+void WarnOfUndrawnFeatures(const CompactJson& root, std::vector<LoadWarning>& warnings);
+// The same of a parsed tree, through a compact copy of it.
 void WarnOfUndrawnFeatures(const OrderedJson& root, std::vector<LoadWarning>& warnings);
 
 }  // namespace vexel

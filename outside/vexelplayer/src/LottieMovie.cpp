@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 #include <rlottie.h>
 
+#include "CompactJson.h"
 #include "Dialect.h"
 #include "Json.h"
 #include "LottieAssets.h"
@@ -14,6 +19,7 @@
 #include "LottieFeatures.h"
 #include "LottieNormalise.h"
 #include "LottieRefusal.h"
+#include "LottieRewrites.h"
 
 namespace vexel {
 
@@ -21,21 +27,28 @@ std::atomic<bool> gLottieBudgetEnforced{true};
 
 namespace {
 
-// rlottie reads some members only after others ("ty" first): keep the
-// document's order.
-using json = OrderedJson;
-
 [[noreturn]] void Refuse(LoadError error, const std::string& message) { RefuseLottie(error, message); }
 
+// The checks below read a document either as the compact reader holds it
+// (CompactJson) or as the full reader builds it (OrderedJson, where the
+// document is rewritten first): these read a string and a member's name of
+// either without a copy.
+std::string_view StringOf(const OrderedJson& value) { return value.get_ref<const std::string&>(); }
+std::string_view StringOf(const CompactJson& value) { return value.string_view(); }
+const std::string& NameOf(const OrderedJson::const_iterator& member) { return member.key(); }
+std::string_view NameOf(const CompactJson::const_iterator& member) { return member.key_view(); }
+
 // Whether `value` is an object of Lottie type `type` ("ty").
+template <typename json>
 bool TypeIs(const json& value, const char* type) {
   if (!value.is_object()) return false;
   const auto ty = value.find("ty");
-  return ty != value.end() && ty->is_string() && ty->get_ref<const std::string&>() == type;
+  return ty != value.end() && ty->is_string() && StringOf(*ty) == type;
 }
 
 // The document's shape as the parser found it, checked before rlottie sees
 // it: rlottie has had memory faults on malformed input.
+template <typename json>
 class Validator {
  public:
   void Walk(const json& value, double repeated) {
@@ -44,30 +57,44 @@ class Validator {
       case json::value_t::object: WalkObject(value, repeated); break;
       case json::value_t::array:
         for (std::size_t i = 0; i < value.size(); ++i) {
+          if (Skipped(value[i])) continue;
           Within([i] { return std::to_string(i); }, [&] { Walk(value[i], repeated); });
         }
         break;
       case json::value_t::number_float:
       case json::value_t::number_integer:
-      case json::value_t::number_unsigned: CheckNumber(value.get<double>()); break;
+      case json::value_t::number_unsigned: CheckNumber(value.template get<double>()); break;
       default: break;
     }
   }
 
  private:
   void WalkObject(const json& object, double repeated) {
-    if (TypeIs(object, "rp") && Largest(object, "c") > kMaxRepeaterCopies) {
+    // The members these checks read, found in one pass.
+    std::string_view type;
+    auto items = object.end(), shapes = object.end(), layers = object.end();
+    for (auto member = object.begin(); member != object.end(); ++member) {
+      switch (Named(member)) {
+        case Name::kTy:
+          if (member.value().is_string()) type = StringOf(member.value());
+          break;
+        case Name::kIt: items = member; break;
+        case Name::kShapes: shapes = member; break;
+        case Name::kLayers: layers = member; break;
+        case Name::kOther: break;
+      }
+    }
+    if (type == "rp" && Largest(object, "c") > kMaxRepeaterCopies) {
       Refuse(LoadError::kOutOfRange, "a repeater makes more than " + LimitText(kMaxRepeaterCopies) + " copies");
     }
-    if (TypeIs(object, "sr") && Largest(object, "pt") > kMaxStarPoints) {
+    if (type == "sr" && Largest(object, "pt") > kMaxStarPoints) {
       Refuse(LoadError::kOutOfRange, "a star has more than " + LimitText(kMaxStarPoints) + " points");
     }
     // A repeater copies the items of its group (or layer) before it, groups
     // and their repeaters included: the copies multiply down the tree.
-    for (const char* items : {"it", "shapes"}) {
-      const auto found = object.find(items);
-      if (found == object.end() || !found->is_array()) continue;
-      for (const json& item : *found) {
+    for (const auto& found : {items, shapes}) {
+      if (found == object.end() || !found.value().is_array()) continue;
+      for (const json& item : found.value()) {
         if (!TypeIs(item, "rp")) continue;
         repeated *= std::max(std::min(Largest(item, "c"), kMaxRepeaterCopies), 1.0);
       }
@@ -75,14 +102,42 @@ class Validator {
     if (repeated > kMaxRepeatedCopies) {
       Refuse(LoadError::kOutOfRange, "nested repeaters make more than " + LimitText(kMaxRepeatedCopies) + " copies");
     }
-    if (const auto layers = object.find("layers"); layers != object.end() && layers->is_array()) {
-      layerCount += layers->size();
+    if (layers != object.end() && layers.value().is_array()) {
+      layerCount += layers.value().size();
       if (layerCount > kMaxLottieLayers) {
         Refuse(LoadError::kOutOfRange, "more than " + std::to_string(kMaxLottieLayers) + " layers");
       }
     }
     for (auto member = object.begin(); member != object.end(); ++member) {
-      Within([&] { return member.key(); }, [&] { Walk(member.value(), repeated); });
+      if (Skipped(member.value())) continue;
+      Within([&] { return std::string(NameOf(member)); }, [&] { Walk(member.value(), repeated); });
+    }
+  }
+
+  enum class Name { kTy, kIt, kShapes, kLayers, kOther };
+  // Which of the names these checks read `member` has: the compact
+  // document's by their prints, which for names this short are the names.
+  static Name Named(const typename json::const_iterator& member) {
+    if constexpr (std::is_same_v<json, CompactJson>) {
+      static const std::uint64_t ty = compact_words::Print("ty"), it = compact_words::Print("it"),
+                                 shapes = compact_words::Print("shapes"), layers = compact_words::Print("layers");
+      const std::uint64_t print = member.name_print();
+      return print == ty ? Name::kTy : print == it ? Name::kIt : print == shapes ? Name::kShapes
+                                    : print == layers ? Name::kLayers : Name::kOther;
+    } else {
+      const std::string& name = member.key();
+      return name == "ty" ? Name::kTy : name == "it" ? Name::kIt : name == "shapes" ? Name::kShapes
+                          : name == "layers" ? Name::kLayers : Name::kOther;
+    }
+  }
+
+  // Whether `value` needs no walk: the reader vouched for its numbers and it
+  // holds no object (the document's values are then counted by the reader).
+  bool Skipped(const json& value) const {
+    if constexpr (std::is_same_v<json, CompactJson>) {
+      return numbersChecked && !value.is_object() && !value.holds_containers();
+    } else {
+      return false;
     }
   }
 
@@ -92,21 +147,21 @@ class Validator {
     const auto found = object.find(key);
     if (found == object.end()) return 0;
     double largest = 0;
-    std::vector<const json*> pending{&*found};
-    while (!pending.empty()) {
-      const json* v = pending.back();
-      pending.pop_back();
-      if (v->is_number()) {
-        largest = std::max(largest, std::fabs(v->get<double>()));
-      } else if (v->is_array()) {
-        for (const json& child : *v) pending.push_back(&child);
-      } else if (v->is_object()) {
-        for (auto member = v->begin(); member != v->end(); ++member) {
-          if (member.key() != "t" && member.key() != "i" && member.key() != "o") pending.push_back(&member.value());
-        }
+    LargestUnder(*found, largest);
+    return largest;
+  }
+  // Depth-first: the reader bounds the depth.
+  static void LargestUnder(const json& v, double& largest) {
+    if (v.is_number()) {
+      largest = std::max(largest, std::fabs(v.template get<double>()));
+    } else if (v.is_array()) {
+      for (const json& child : v) LargestUnder(child, largest);
+    } else if (v.is_object()) {
+      for (auto member = v.begin(); member != v.end(); ++member) {
+        const auto name = NameOf(member);
+        if (name != "t" && name != "i" && name != "o") LargestUnder(member.value(), largest);
       }
     }
-    return largest;
   }
 
   static void CheckNumber(double number) {
@@ -129,29 +184,41 @@ class Validator {
 
  public:
   std::size_t values = 0;  // every value walked
+  // The reader found every number finite and within the limit: what holds no
+  // object is not walked (nor counted).
+  bool numbersChecked = false;
 
  private:
   std::size_t layerCount = 0;
 };
 
-const json& Required(const json& root, const char* key) {
+template <typename json>
+json Required(const json& root, const char* key) {
+  const auto found = root.find(key);
+  if (found == root.end()) Refuse(LoadError::kMalformed, std::string("a Lottie document needs \"") + key + "\"");
+  return *found;
+}
+// The full reader's member, by reference: a copy of it would copy all under it.
+const OrderedJson& Required(const OrderedJson& root, const char* key) {
   const auto found = root.find(key);
   if (found == root.end()) Refuse(LoadError::kMalformed, std::string("a Lottie document needs \"") + key + "\"");
   return *found;
 }
 
+template <typename json>
 double RequiredNumber(const json& root, const char* key) {
-  const json& value = Required(root, key);
+  const auto& value = Required(root, key);
   if (!value.is_number()) Refuse(LoadError::kMalformed, std::string("\"") + key + "\" must be a number");
-  const double number = value.get<double>();
+  const double number = value.template get<double>();
   if (!std::isfinite(number)) Refuse(LoadError::kOutOfRange, std::string("\"") + key + "\" must be finite");
   return number;
 }
 
+template <typename json>
 std::int32_t StageSide(const json& root, const char* key) {
-  const json& value = Required(root, key);
+  const auto& value = Required(root, key);
   if (!value.is_number_integer()) Refuse(LoadError::kMalformed, std::string("\"") + key + "\" must be an integer");
-  const std::int64_t side = value.get<std::int64_t>();
+  const std::int64_t side = value.template get<std::int64_t>();
   if (side < 1 || side > kLottieLimits.maxSide) {
     Refuse(LoadError::kOutOfRange, std::string("\"") + key + "\" is " + std::to_string(side) + ", outside 1 to " +
                                        std::to_string(kLottieLimits.maxSide));
@@ -169,10 +236,9 @@ struct Checked {
   std::string canonical;
 };
 
-Checked Check(json& root, const DuplicateMembers& duplicates, std::size_t textBytes, const PictureSource& source,
-              std::vector<LoadWarning>& findings) {
-  Checked checked;
-  NormaliseLottie(root, duplicates, findings);  // first: the header's checks see what rlottie will read
+// The header's checks: the stage, the rate and the frames.
+template <typename json>
+void CheckHeader(const json& root, Checked& checked) {
   if (!Required(root, "v").is_string()) Refuse(LoadError::kMalformed, "\"v\" must be a version string");
   if (!Required(root, "layers").is_array()) Refuse(LoadError::kMalformed, "\"layers\" must be an array");
   const std::int32_t width = checked.width = StageSide(root, "w");
@@ -196,26 +262,79 @@ Checked Check(json& root, const DuplicateMembers& duplicates, std::size_t textBy
     Refuse(LoadError::kOutOfRange, "\"op\" - \"ip\" makes " + std::to_string(count) + " frames, outside 1 to " +
                                        std::to_string(kMaxFrameCount));
   }
-  Validator validator;
-  validator.Walk(root, 1);
+}
+
+// The checks after the validation, on the document as rlottie will read it
+// (its pictures guarded: `pictures`, `assetFindings`): what is not drawn,
+// the name, and the budget.
+void CheckContent(const CompactJson& root, const std::vector<LottiePicture>& pictures,
+                  std::vector<LoadWarning>&& assetFindings, std::size_t textBytes, std::size_t values,
+                  std::vector<LoadWarning>& findings, Checked& checked) {
   WarnOfUndrawnFeatures(root, findings);
+  findings.insert(findings.end(), std::make_move_iterator(assetFindings.begin()),
+                  std::make_move_iterator(assetFindings.end()));
   const auto nm = root.find("nm");
   if (nm != root.end() && nm->is_string()) checked.name = nm->get<std::string>();
-  // rlottie reads no file and instantiates no more than the budget allows.
-  const std::vector<LottiePicture> pictures = GuardLottieAssets(root, source, findings);
+  // rlottie instantiates no more than the budget allows.
   try {
-    checked.measures = MeasureLottie(root, pictures, textBytes, validator.values);
+    checked.measures = MeasureLottie(root, pictures, textBytes, values);
   } catch (const LottieRefusal&) {
     if (gLottieBudgetEnforced.load()) throw;
     checked.measures.maxRenderPixels = kMaxUnbudgetedRenderPixels;  // rlottie's own defences alone, for their tests
   }
-  // rlottie reads the document as validated: one value per key, no comments.
+}
+
+// Limits a text the full reader has read and written again cannot exceed.
+constexpr JsonLimits kRewrittenLimits{std::numeric_limits<std::size_t>::max(), std::numeric_limits<int>::max(),
+                                      std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
+
+// A document the pass rewrites, read by the full reader: rewritten, checked,
+// its pictures guarded, and written out again for rlottie (one value per
+// key, no comments, as validated).
+Checked CheckRewritten(OrderedJson& root, const DuplicateMembers& duplicates, std::size_t textBytes,
+                       const PictureSource& source, std::vector<LoadWarning>& findings) {
+  Checked checked;
+  NormaliseLottie(root, duplicates, findings);  // first: the header's checks see what rlottie will read
+  CheckHeader(root, checked);
+  Validator<OrderedJson> validator;
+  validator.Walk(root, 1);
+  // rlottie reads no file.
+  std::vector<LoadWarning> assetFindings;
+  const std::vector<LottiePicture> pictures = GuardLottieAssets(root, source, assetFindings);
   try {
     checked.canonical = root.dump();
-  } catch (const json::exception&) {
+  } catch (const OrderedJson::exception&) {
     Refuse(LoadError::kMalformed, "the document's text is not UTF-8");
   }
+  root = nullptr;
+  CompactDocument document;
+  if (document.Read(checked.canonical, kRewrittenLimits) != CompactRead::kRead) {
+    Refuse(LoadError::kMalformed, "the rewritten document cannot be read again");
+  }
+  CheckContent(document.root(), pictures, std::move(assetFindings), textBytes, validator.values, findings, checked);
   return checked;
+}
+
+// A document as the compact reader read it (strict JSON, no member named
+// twice), checked as it is read when the pass and the asset guard would
+// rewrite nothing of it: rlottie then reads its text as written. False, with
+// nothing found, where they would: the full reader's path takes it.
+bool CheckInPlace(const CompactDocument& document, std::size_t textBytes, std::vector<LoadWarning>& findings,
+                  Checked& checked) {
+  const CompactJson root = document.root();
+  std::vector<LoadWarning> notes;
+  if (!root.is_object() || LottieMayNeedRewritingBeyondNoise(document, notes)) return false;
+  findings = std::move(notes);
+  CheckHeader(root, checked);
+  Validator<CompactJson> validator;
+  validator.numbersChecked = document.largestMagnitude() <= kMaxLottieMagnitude;
+  // What the walk refuses beyond the numbers needs a repeater or a star, or
+  // more layers than the limit all told: without those, no walk.
+  const bool walk = !validator.numbersChecked || document.MayHoldString("rp") || document.MayHoldString("sr") ||
+                    document.ArrayElementsNamed("layers") > kMaxLottieLayers;
+  if (walk) validator.Walk(root, 1);
+  CheckContent(root, {}, {}, textBytes, document.values(), findings, checked);
+  return true;
 }
 
 void Play(Checked&& checked, Movie& movie) {
@@ -244,15 +363,34 @@ LottieMovie::LottieMovie() = default;
 LottieMovie::~LottieMovie() = default;
 
 LoadResult LoadLottie(std::string text, Movie& movie, const PictureSource& pictures) {
+  CompactDocument document;
+  document.Read(text, kLottieLimits.json);
+  return LoadLottie(std::move(text), document, movie, pictures);
+}
+
+LoadResult LoadLottie(std::string text, CompactDocument& read, Movie& movie, const PictureSource& pictures) {
   LoadResult result;
   try {
     std::vector<LoadWarning> findings;
     Checked checked;
+    bool checkedInPlace = false;
     {
+      // Gone before rlottie reads.
+      struct Cleared {
+        CompactDocument& document;
+        ~Cleared() { document.Clear(); }
+      } cleared{read};
+      if (!read.root().is_null() && read.text().data() == text.data()) {
+        checkedInPlace = CheckInPlace(read, text.size(), findings, checked);
+      }
+    }
+    if (checkedInPlace) {
+      checked.canonical = std::move(text);
+    } else {
       // The document lives in an arena and goes, with it, before rlottie
       // reads: rlottie's model is not built beside it or in its leftovers.
       JsonArena arena;
-      json root;
+      OrderedJson root;
       DuplicateMembers duplicates;
       const JsonFailure parsed = ParseJsonDocument(text, root, kLottieLimits.json, &duplicates);
       if (parsed.kind == JsonFailure::Kind::kSyntax) {
@@ -267,7 +405,7 @@ LoadResult LoadLottie(std::string text, Movie& movie, const PictureSource& pictu
       if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
       const std::size_t textBytes = text.size();
       std::string().swap(text);  // parsed: the document holds all of it
-      checked = Check(root, duplicates, textBytes, pictures, findings);
+      checked = CheckRewritten(root, duplicates, textBytes, pictures, findings);
     }
     Play(std::move(checked), movie);
     result.warnings = std::move(findings);

@@ -16,6 +16,8 @@ class Animation;
 
 namespace vexel {
 
+class CompactDocument;
+
 struct LottieMovie {
   LottieMovie();
   ~LottieMovie();
@@ -43,10 +45,13 @@ inline constexpr double kMaxStarPoints = 1000;
 
 // Loads `text`, a Lottie document (Dialect.h: the dialect is settled before),
 // into `movie`: stage size, frame rate, frame count (op - ip) and the
-// animation, or why the document is refused. The text is released once it
-// is parsed. Pictures its assets name by file come from `pictures` (none for
+// animation, or why the document is refused. The text becomes rlottie's
+// (rewritten first where the engine's pass rewrites it). Pictures its assets name by file come from `pictures` (none for
 // a document given as data). Never throws.
 LoadResult LoadLottie(std::string text, Movie& movie, const PictureSource& pictures = PictureSource::None());
+// The same, with `text` already read by the compact reader into `read` (with
+// the Lottie limits, successfully or not), which it clears.
+LoadResult LoadLottie(std::string text, CompactDocument& read, Movie& movie, const PictureSource& pictures);
 
 // Whether a document beyond the resource budget is refused (always, but in
 // the tests of rlottie's own defences, which switch it off through the

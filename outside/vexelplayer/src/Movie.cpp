@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CompactJson.h"
 #include "Dialect.h"
 #include "DrawCost.h"
 #include "File.h"
@@ -422,11 +423,26 @@ namespace {
 // Loads a movie's document by its dialect; `file` is what it came in.
 LoadResult LoadDocument(LottieContainer& file, const PictureSource& pictures, Movie& movie) {
   const bool contained = file.kind != LottieContainer::Kind::kPlain;
-  if (DialectOf(file.document) == Dialect::kLottie) {
-    LoadResult result = LoadLottie(std::move(file.document), movie, pictures);
+  // A document that names no "format" anywhere (nor spells a name with an
+  // escape) is most likely Lottie: read compactly, its top-level names tell
+  // the dialect as DialectOf would, and a Lottie document is checked from
+  // that reading instead of being scanned first.
+  CompactDocument read;
+  const std::string& text = file.document;
+  const bool mayNameFormat = text.find("\"format\"") != std::string::npos || text.find("\\u") != std::string::npos;
+  Dialect dialect;
+  if (!mayNameFormat && read.Read(text, kLottieLimits.json) == CompactRead::kRead && read.root().is_object()) {
+    dialect = read.root().contains("layers") ? Dialect::kLottie : Dialect::kVxm;
+  } else {
+    read.Clear();
+    dialect = DialectOf(text);
+  }
+  if (dialect == Dialect::kLottie) {
+    LoadResult result = LoadLottie(std::move(file.document), read, movie, pictures);
     // Not JSON: said of the entry or stream it came from.
     return contained && result.line > 0 ? NotLottie(file, std::move(result)) : result;
   }
+  read.Clear();
   LoadResult result = ParseMovie(file.document, movie);
   return contained ? NotLottie(file, std::move(result)) : result;
 }
