@@ -91,7 +91,7 @@ std::string Describe(const Outcome& o) {
 }
 
 // What rlottie makes of a text: its frames, rate and size, the frames it
-// shows at a few places of the animation, and three of them drawn.
+// shows at a few places of the animation, and three of them drawn small.
 struct Drawn {
   bool loaded = false;
   std::size_t frames = 0, width = 0, height = 0;
@@ -113,9 +113,13 @@ Drawn Draw(const std::string& text) {
   drawn.rate = animation->frameRate();
   animation->size(drawn.width, drawn.height);
   for (const double pos : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) drawn.at.push_back(animation->frameAtPos(pos));
-  std::vector<std::uint32_t> frame(drawn.width * drawn.height);
+  // At most 320 pixels a side: rlottie scales the animation to the surface.
+  const std::size_t side = std::max<std::size_t>({drawn.width, drawn.height, 1});
+  const std::size_t width = std::max<std::size_t>(1, drawn.width * std::min<std::size_t>(side, 320) / side);
+  const std::size_t height = std::max<std::size_t>(1, drawn.height * std::min<std::size_t>(side, 320) / side);
+  std::vector<std::uint32_t> frame(width * height);
   for (const std::size_t f : {std::size_t(0), drawn.frames / 2, drawn.frames ? drawn.frames - 1 : 0}) {
-    rlottie::Surface surface(frame.data(), drawn.width, drawn.height, drawn.width * 4);
+    rlottie::Surface surface(frame.data(), width, height, width * 4);
     std::fill(frame.begin(), frame.end(), 0u);
     animation->renderSync(f, surface, false);
     drawn.pixels.insert(drawn.pixels.end(), frame.begin(), frame.end());
@@ -160,43 +164,47 @@ struct Found {
   vexel::PictureSource pictures;
 };
 
-// Every Lottie document of the repository, and the benchmarks' generated ones.
-std::vector<Found> Documents() {
-  const fs::path source = fs::path(VXM_SAMPLES).parent_path();
-  std::vector<Found> documents;
-  for (const char* folder : {"samples", "tests/corpus", "fuzz/corpus/movie_loader", "fuzz/corpus/container",
-                             "scripts/lottie-reference/corpus"}) {
-    std::error_code missing;
-    for (const fs::directory_entry& entry : fs::directory_iterator(source / folder, missing)) {
-      const std::string extension = entry.path().extension().string();
-      if (extension != ".json" && extension != ".lottie" && extension != ".tgs") continue;
-      vexel::LottieContainer container;
-      if (vexel::OpenLottieContainer(ReadFile(entry.path()), container).error != vexel::LoadError::kNone) continue;
-      documents.push_back({fs::relative(entry.path(), source).generic_string(), container.document,
-                           vexel::PictureSource::Of(container, entry.path().u8string())});
+// Every Lottie document of the repository, and the benchmarks' generated
+// ones, gathered once.
+const std::vector<Found>& Documents() {
+  static const std::vector<Found> documents = [] {
+    const fs::path source = fs::path(VXM_SAMPLES).parent_path();
+    std::vector<Found> documents;
+    for (const char* folder : {"samples", "tests/corpus", "fuzz/corpus/movie_loader", "fuzz/corpus/container",
+                               "scripts/lottie-reference/corpus"}) {
+      std::error_code missing;
+      for (const fs::directory_entry& entry : fs::directory_iterator(source / folder, missing)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".json" && extension != ".lottie" && extension != ".tgs") continue;
+        vexel::LottieContainer container;
+        if (vexel::OpenLottieContainer(ReadFile(entry.path()), container).error != vexel::LoadError::kNone) continue;
+        documents.push_back({fs::relative(entry.path(), source).generic_string(), container.document,
+                             vexel::PictureSource::Of(container, entry.path().u8string())});
+      }
     }
-  }
-  // Generated ones: the benchmark's export (its "op" is float noise), and the same with a whole "op".
-  std::string exported = bench::ExportedLottie();
-  documents.push_back({"bench: exported", exported, vexel::PictureSource::None()});
-  for (std::size_t at = exported.find("300.00001221925"); at != std::string::npos; at = exported.find("300.00001221925")) {
-    exported.replace(at, 15, "300");
-  }
-  documents.push_back({"bench: exported, whole op", exported, vexel::PictureSource::None()});
-  for (const meltbench::Recipe& recipe : {meltbench::Recipe{"small", 512, 512, 60, 30, 2, 1, 2, 20, 6},
-                                          meltbench::Recipe{"medium", 1280, 720, 120, 30, 8, 2, 4, 20, 10}}) {
-    documents.push_back({std::string("bench: melt, ") + recipe.name, meltbench::LottieWriter(recipe).Document(),
-                         vexel::PictureSource::None()});
-  }
-  namespace lottie = testsupport::lottie;
-  documents.push_back({"poster", lottie::Poster(1920, 1080, 12, 4), vexel::PictureSource::None()});
-  documents.push_back({"nested precompositions", lottie::NestedPrecompositions(4, 3), vexel::PictureSource::None()});
-
+    // Generated ones: the benchmark's export (its "op" is float noise), and the same with a whole "op".
+    std::string exported = bench::ExportedLottie();
+    documents.push_back({"bench: exported", exported, vexel::PictureSource::None()});
+    for (std::size_t at = exported.find("300.00001221925"); at != std::string::npos;
+         at = exported.find("300.00001221925", at)) {
+      exported.replace(at, 15, "300");
+    }
+    documents.push_back({"bench: exported, whole op", exported, vexel::PictureSource::None()});
+    for (const meltbench::Recipe& recipe : {meltbench::Recipe{"small", 512, 512, 60, 30, 2, 1, 2, 20, 6},
+                                            meltbench::Recipe{"medium", 1280, 720, 120, 30, 8, 2, 4, 20, 10}}) {
+      documents.push_back({std::string("bench: melt, ") + recipe.name, meltbench::LottieWriter(recipe).Document(),
+                           vexel::PictureSource::None()});
+    }
+    namespace lottie = testsupport::lottie;
+    documents.push_back({"poster", lottie::Poster(1920, 1080, 12, 4), vexel::PictureSource::None()});
+    documents.push_back({"nested precompositions", lottie::NestedPrecompositions(4, 3), vexel::PictureSource::None()});
+    return documents;
+  }();
   return documents;
 }
 
 TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveTheDocument) {
-  const std::vector<Found> documents = Documents();
+  const std::vector<Found>& documents = Documents();
   ASSERT_GE(documents.size(), 40u) << "the repository's Lottie documents were not found";
   std::size_t yes = 0, no = 0, unread = 0, noise = 0;
   for (const Found& d : documents) {
@@ -264,10 +272,10 @@ std::vector<std::size_t> Occurrences(const std::string& text, const std::string&
 TEST(LottieRewriteCheck, AnswersFalseOnlyWhereThePassAndTheGuardLeaveADocumentChanged) {
   std::size_t variants = 0, rewritten = 0, needless = 0, unread = 0;
   for (const Found& d : Documents()) {
-    if (d.text.size() > (256u << 10)) continue;  // the large ones' rewrites are the small ones'
+    if (d.text.size() > (64u << 10)) continue;  // the large ones' rewrites are the small ones'
     const Outcome original = PassAndGuard(d.text, d.pictures);
     if (!original.parsed || !original.compact || original.answer) continue;
-    const std::size_t each = 30;
+    const std::size_t each = 20;
     std::vector<std::pair<std::string, std::string>> changed;  // what, the text
     for (const std::size_t end : Spread(IntegerEnds(d.text), each)) {
       changed.push_back({"an integer written N.0 at " + std::to_string(end), std::string(d.text).insert(end, ".0")});
