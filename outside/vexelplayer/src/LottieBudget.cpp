@@ -196,24 +196,13 @@ class Easings {
   explicit Easings(const json& root) {
     const json::value_t type = root.type();
     if (type == json::value_t::object || type == json::value_t::array) Scan(root, type, 0);
-    // A table of twice as many slots, found by the id's hash and the slots
-    // after it.
-    std::size_t slots = 2;
-    while (slots < 2 * met.size()) slots *= 2;
-    ofKeyframe.assign(slots, Met{nullptr, nullptr});
-    for (const Met& m : met) {
-      std::size_t at = Slot(m.first);
-      while (ofKeyframe[at].first) at = (at + 1) & (slots - 1);
-      ofKeyframe[at] = m;
-    }
-    met = {};
+    std::sort(met.begin(), met.end());
   }
 
   double Overshoot(const json& keyframe) const {
     const void* id = keyframe.id();
-    for (std::size_t at = Slot(id); ofKeyframe[at].first; at = (at + 1) & (ofKeyframe.size() - 1)) {
-      if (ofKeyframe[at].first == id) return *ofKeyframe[at].second;
-    }
+    const auto seen = std::lower_bound(met.begin(), met.end(), Met{id, nullptr});
+    if (seen != met.end() && seen->first == id) return *seen->second;
     const Keyframe k(keyframe);
     const Handle in(k.i), out(k.o);
     const std::optional<std::string_view> given = GivenName(k);
@@ -304,14 +293,11 @@ class Easings {
     bool operator()(const Tangents& a, const Tangents& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
   };
 
-  std::unordered_map<std::string_view, double> overshoot;  // node values stay put: ofKeyframe points at them
-  // The keyframes the scan met, by their id, and where their name's overshoot is.
+  std::unordered_map<std::string_view, double> overshoot;  // node values stay put: met points at them
+  // The keyframes the scan met, by their id (sorted after the scan), and
+  // where their name's overshoot is: in blocks, which grow without a copy.
   using Met = std::pair<const void*, const double*>;
-  std::size_t Slot(const void* id) const {
-    return std::size_t((std::uintptr_t(id) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & (ofKeyframe.size() - 1);
-  }
-  std::vector<Met> met;         // as met
-  std::vector<Met> ofKeyframe;  // a table of them
+  std::deque<Met> met;
   mutable std::unordered_map<Tangents, Printed, TangentsHash, TangentsEqual> printed;
   mutable std::deque<std::string> names;  // the printed names, which the maps view
 };
