@@ -190,19 +190,16 @@ double OvershootOf(const Handle& in, const Handle& out) {
 // rlottie shares one easing among keyframes of one name: the "n" they give,
 // or their tangents printed to 20 characters. A keyframe may thus move with
 // any easing of its name in the document: this keeps the largest overshoot
-// of each name, and for each keyframe it met, where that of its name is.
+// of each name (a keyframe's is found again by its name, which holds no
+// table of the keyframes as large as their number).
 class Easings {
  public:
   explicit Easings(const json& root) {
     const json::value_t type = root.type();
     if (type == json::value_t::object || type == json::value_t::array) Scan(root, type, 0);
-    std::sort(met.begin(), met.end());
   }
 
   double Overshoot(const json& keyframe) const {
-    const void* id = keyframe.id();
-    const auto seen = std::lower_bound(met.begin(), met.end(), Met{id, nullptr});
-    if (seen != met.end() && seen->first == id) return *seen->second;
     const Keyframe k(keyframe);
     const Handle in(k.i), out(k.o);
     const std::optional<std::string_view> given = GivenName(k);
@@ -273,7 +270,6 @@ class Easings {
       over = p.over;
     }
     *over = std::max(*over, OvershootOf(in, out));
-    met.emplace_back(value.id(), over);
   }
 
   // Tangents by their bits: the same floats print the same name.
@@ -293,11 +289,7 @@ class Easings {
     bool operator()(const Tangents& a, const Tangents& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
   };
 
-  std::unordered_map<std::string_view, double> overshoot;  // node values stay put: met points at them
-  // The keyframes the scan met, by their id (sorted after the scan), and
-  // where their name's overshoot is: in blocks, which grow without a copy.
-  using Met = std::pair<const void*, const double*>;
-  std::deque<Met> met;
+  std::unordered_map<std::string_view, double> overshoot;  // node values stay put: printed points at them
   mutable std::unordered_map<Tangents, Printed, TangentsHash, TangentsEqual> printed;
   mutable std::deque<std::string> names;  // the printed names, which the maps view
 };
