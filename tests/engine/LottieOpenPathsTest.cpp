@@ -165,6 +165,9 @@ TEST(LottieOpenPaths, RefusalsAndFindingsAreTheSameBothWays) {
                                 ShapeLayer(drawn) + "]}"},
       {"float noise truncated alike", true, R"({"v":"5.7.4","fr":30,"ip":0,"op":60.0000001,"w":64,"h":48,"layers":[)" +
                                           ShapeLayer(drawn) + "]}"},
+      // Let through as noise, then refused: worded as the full reader's path words it.
+      {"float noise that meets ip", true, R"({"v":"5.7.4","fr":30,"ip":0,"op":0.0004,"w":64,"h":48,"layers":[]})"},
+      {"float noise beyond the frame limit", true, R"({"v":"5.7.4","fr":30,"ip":0,"op":1000000.0004,"w":64,"h":48,"layers":[]})"},
       {"a stage side written 64.0", false, R"({"v":"5.7.4","fr":30,"ip":0,"op":60,"w":64.0,"h":48,"layers":[]})"},
       {"no version", false, R"({"fr":30,"ip":0,"op":60,"w":64,"h":48,"layers":[)" + ShapeLayer(drawn) + "]}"},
       {"a version that is a number", true, R"({"v":5,"fr":30,"ip":0,"op":60,"w":64,"h":48,"layers":[]})"},

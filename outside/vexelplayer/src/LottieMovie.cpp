@@ -324,8 +324,17 @@ bool CheckInPlace(const CompactDocument& document, std::size_t textBytes, std::v
   const CompactJson root = document.root();
   std::vector<LoadWarning> notes;
   if (!root.is_object() || LottieMayNeedRewritingBeyondNoise(document, notes)) return false;
+  // With float noise in "ip" or "op", which the header reads as written and
+  // the pass would snap, a refused header is worded as the pass's document
+  // says it.
+  const bool noisy = !notes.empty();
   findings = std::move(notes);
-  CheckHeader(root, checked);
+  try {
+    CheckHeader(root, checked);
+  } catch (const LottieRefusal&) {
+    if (noisy) return false;
+    throw;
+  }
   Validator<CompactJson> validator;
   validator.numbersChecked = document.largestMagnitude() <= kMaxLottieMagnitude;
   // What the walk refuses beyond the numbers needs a repeater or a star, or
