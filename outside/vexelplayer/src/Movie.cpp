@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -420,6 +422,13 @@ std::string PlaceText(std::int64_t line, std::int64_t column) {
 
 namespace {
 
+// Whether `word` occurs in `text`: skipping ahead by the word's length where
+// it can (a quote, which a plain search stops at, is every few bytes of JSON).
+bool Mentions(const std::string& text, std::string_view word) {
+  const std::boyer_moore_horspool_searcher search(word.begin(), word.end());
+  return std::search(text.begin(), text.end(), search) != text.end();
+}
+
 // Loads a movie's document by its dialect; `file` is what it came in.
 LoadResult LoadDocument(LottieContainer& file, const PictureSource& pictures, Movie& movie) {
   const bool contained = file.kind != LottieContainer::Kind::kPlain;
@@ -429,7 +438,7 @@ LoadResult LoadDocument(LottieContainer& file, const PictureSource& pictures, Mo
   // that reading instead of being scanned first.
   CompactDocument read;
   const std::string& text = file.document;
-  const bool mayNameFormat = text.find("\"format\"") != std::string::npos || text.find("\\u") != std::string::npos;
+  const bool mayNameFormat = Mentions(text, "\"format\"") || Mentions(text, "\\u");
   Dialect dialect;
   if (!mayNameFormat && read.Read(text, kLottieLimits.json) == CompactRead::kRead && read.root().is_object()) {
     dialect = read.root().contains("layers") ? Dialect::kLottie : Dialect::kVxm;
