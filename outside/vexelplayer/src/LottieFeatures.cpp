@@ -33,7 +33,8 @@ std::optional<json> Find(const json& object, std::string_view key) {
 bool HoldsObjects(const json& value) {
   switch (value.type()) {
     case json::value_t::object: return true;
-    case json::value_t::array: return !value.empty() && HoldsObjects(value.front());
+    // An array that holds no container holds no object first.
+    case json::value_t::array: return value.holds_containers() && HoldsObjects(value.front());
     default: return false;
   }
 }
