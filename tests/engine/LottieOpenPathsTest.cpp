@@ -203,4 +203,18 @@ TEST(LottieOpenPaths, RefusalsAndFindingsAreTheSameBothWays) {
   }
 }
 
+// The compact reading numbers at most 65535 member names: a document with
+// more is refused, saying so, on either path.
+TEST(LottieOpenPaths, MoreDifferentMemberNamesThanTheReadingNumbersAreRefusedSayingSo) {
+  std::string names;
+  for (int i = 0; i < 70000; ++i) {
+    names += (i % 100 == 0 ? std::string(i ? "}," : "") + "{" : std::string(",")) + "\"n" + std::to_string(i) + "\":0";
+  }
+  const std::string text = Document(ShapeLayer(kFill, R"("many":[)" + names + "}],"));
+  const Opened opened = OpenAsTheEngineDoes(text);
+  EXPECT_EQ(opened.result.error, vexel::LoadError::kOutOfRange);
+  EXPECT_EQ(opened.result.reason, "Lottie: the document names more than 65535 different members");
+  ExpectTheSameBothWays("70000 names", text);
+}
+
 }  // namespace

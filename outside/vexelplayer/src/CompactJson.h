@@ -1,6 +1,6 @@
 #pragma once
-// A read-only JSON document held in one array of 8-byte words, one per
-// value, over the text it was read from: numbers are read once, strings stay
+// A read-only JSON document held in 8-byte words, one per value, over the
+// text it was read from: numbers are read once, strings stay
 // in the text unless they hold escapes, member names are numbered once for
 // the document and take two bytes each. A large document then takes little
 // more memory than its text (an nlohmann tree takes six times as much) and
@@ -232,7 +232,6 @@ class CompactDocument {
   std::size_t bytes() const;
   std::string_view text() const { return source; }
 
-
  private:
   friend class CompactJson;
   friend class CompactJson::const_iterator;
@@ -270,7 +269,6 @@ class CompactDocument {
   double largest = 0;
 };
 
-
 // The words' encoding, and the reads every walk makes, inline.
 namespace compact_words {
 
@@ -288,9 +286,10 @@ enum Tag : std::uint64_t {
   kLargeInteger = 3,   // payload: index into largeIntegers, bit 47 set for an unsigned one
   kTextString = 4,     // payload: offset into the text (32 bits) and length (16 bits)
   kDecodedString = 5,  // payload: index into decoded
-  kArray = 6,          // payload: first element's word (26 bits), elements (22 bits)
-  kObject = 7,         // payload: first word (26 bits), members (22 bits): the names' numbers four to a
-                       // word, then the values
+  kArray = 6,          // payload: the flat flag (1 bit), the place of the first element's word (block
+                       // and word in it, 25 bits), elements (22 bits)
+  kObject = 7,         // payload: the place of the first word (25 bits), members (22 bits): the names'
+                       // numbers four to a word, then the values
 };
 
 constexpr int kCountBits = 22;

@@ -309,7 +309,8 @@ Checked CheckRewritten(OrderedJson& root, const DuplicateMembers& duplicates, st
   root = nullptr;
   CompactDocument document;
   if (document.Read(checked.canonical, kRewrittenLimits) != CompactRead::kRead) {
-    Refuse(LoadError::kMalformed, "the rewritten document cannot be read again");
+    // The one limit of the compact reading beyond the full reader's.
+    Refuse(LoadError::kOutOfRange, "the document names more than 65535 different members");
   }
   CheckContent(document.root(), pictures, std::move(assetFindings), textBytes, validator.values, findings, checked);
   return checked;
