@@ -203,6 +203,31 @@ TEST(LottieOpenPaths, RefusalsAndFindingsAreTheSameBothWays) {
   }
 }
 
+// A text's dialect, told from its compact reading where it names no format,
+// is the one DialectOf tells from its top-level names.
+TEST(LottieOpenPaths, TheDialectIsTheSameFromTheReadingAsFromTheTopLevelNames) {
+  const std::string lottie = Document(ShapeLayer(std::string(kRect) + "," + kFill));
+  const std::string cases[] = {
+      lottie,
+      R"({"format":"vxm",)" + lottie.substr(1),                    // named at the top level
+      R"({"f\u006frmat":"vxm",)" + lottie.substr(1),              // spelt with an escape
+      Document(ShapeLayer(kFill, R"("format":"x",)")),             // named inside a layer only
+      Document(ShapeLayer(kFill, R"("nm":"format",)")),            // a string that says it
+      R"({"version":1,"width":8,"height":8,"frameRate":30,"frameCount":1,"shapes":[{"layers":[]}]})",
+      R"({"v":"5.7.4","fr":30,"ip":0,"op":60,"w":64,"h":48,"a":{"layers":[]}})",  // layers nested only
+      R"(["layers"])",
+      "format",
+      "",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 80));
+    Movie movie;
+    const LoadResult result = vexel::LoadMovieText(text, movie);
+    const bool asLottie = movie.lottie != nullptr || result.reason.rfind("Lottie: ", 0) == 0;
+    EXPECT_EQ(asLottie, vexel::DialectOf(text) == vexel::Dialect::kLottie) << result.message;
+  }
+}
+
 // The compact reading numbers at most 65535 member names: a document with
 // more is refused, saying so, on either path.
 TEST(LottieOpenPaths, MoreDifferentMemberNamesThanTheReadingNumbersAreRefusedSayingSo) {

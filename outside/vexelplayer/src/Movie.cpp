@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -422,11 +422,22 @@ std::string PlaceText(std::int64_t line, std::int64_t column) {
 
 namespace {
 
-// Whether `word` occurs in `text`: skipping ahead by the word's length where
-// it can (a quote, which a plain search stops at, is every few bytes of JSON).
-bool Mentions(const std::string& text, std::string_view word) {
-  const std::boyer_moore_horspool_searcher search(word.begin(), word.end());
-  return std::search(text.begin(), text.end(), search) != text.end();
+// Whether `text` holds the member name "format" (or the word spelt so in a
+// string): found from each 'f', rarer in JSON than the quotes around it.
+bool NamesFormat(const std::string& text) {
+  constexpr std::string_view kWord = "format\"";
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin + 1; at < end;) {
+    const void* f = std::memchr(at, 'f', std::size_t(end - at));
+    if (!f) return false;
+    at = static_cast<const char*>(f);
+    if (at[-1] == '"' && std::size_t(end - at) >= kWord.size() && std::memcmp(at, kWord.data(), kWord.size()) == 0) {
+      return true;
+    }
+    ++at;
+  }
+  return false;
 }
 
 // Loads a movie's document by its dialect; `file` is what it came in.
@@ -438,7 +449,7 @@ LoadResult LoadDocument(LottieContainer& file, const PictureSource& pictures, Mo
   // that reading instead of being scanned first.
   CompactDocument read;
   const std::string& text = file.document;
-  const bool mayNameFormat = Mentions(text, "\"format\"") || Mentions(text, "\\u");
+  const bool mayNameFormat = NamesFormat(text) || text.find("\\u") != std::string::npos;
   Dialect dialect;
   if (!mayNameFormat && read.Read(text, kLottieLimits.json) == CompactRead::kRead && read.root().is_object()) {
     dialect = read.root().contains("layers") ? Dialect::kLottie : Dialect::kVxm;
