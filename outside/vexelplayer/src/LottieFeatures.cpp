@@ -368,17 +368,21 @@ class FeatureWalk {
       return;
     }
     if (type != json::value_t::object) return;
+    // Names told by their prints: for names this short, the names themselves.
+    using compact_words::Print;
+    static const std::uint64_t kX = Print("x"), kSid = Print("sid"), kEf = Print("ef"), kT = Print("t"),
+                               kSy = Print("sy"), kShapes = Print("shapes"), kIt = Print("it");
     for (auto member = value.begin(), end = value.end(); member != end; ++member) {
-      const std::string_view key = member.key_view();
+      const std::uint64_t name = member.name_print();
       const json v = member.value();
-      if (key == "x" && v.is_string()) {
+      if (name == kX && v.is_string()) {
         found.Add("an expression is not run: the property keeps its value in the document", at);
-      } else if (key == "sid" && v.is_string()) {
+      } else if (name == kSid && v.is_string()) {
         found.Add("a slot (\"sid\") is not filled: the property keeps its value in the document", at);
       }
-      if (key == "ef" || key == "t" || key == "sy" || !HoldsObjects(v)) continue;
-      at.Push(key);
-      if ((key == "shapes" || key == "it") && v.is_array()) {
+      if (name == kEf || name == kT || name == kSy || !HoldsObjects(v)) continue;
+      at.Push(member.key_view());
+      if ((name == kShapes || name == kIt) && v.is_array()) {
         const std::size_t size = v.size();
         for (std::size_t i = 0; i < size; ++i) Item(v[i], i, at, found);
       } else {
