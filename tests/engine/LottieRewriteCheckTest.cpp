@@ -26,6 +26,7 @@
 #include "Json.h"
 #include "LottieAssets.h"
 #include "LottieContainer.h"
+#include "LottieMovie.h"
 #include "LottieNormalise.h"
 #include "LottieRefusal.h"
 #include "LottieRewrites.h"
@@ -148,6 +149,10 @@ void ExpectNoiseOnly(const std::string& text, const Outcome& o) {
     snapped[key] = std::int64_t(std::round(snapped[key].get<double>()));
   }
   EXPECT_EQ(snapped.dump(), written.dump()) << "the pass changed more than the snapped frames";
+  // Drawn where the engine hands the document to rlottie: its checks keep the
+  // corpus' faults of rlottie's own (loops, sizes) out of it.
+  vexel::Movie movie;
+  if (vexel::LoadLottie(text, movie).error != vexel::LoadError::kNone) return;
   EXPECT_TRUE(Draw(text) == Draw(o.written)) << "rlottie reads the text as written otherwise";
 }
 
