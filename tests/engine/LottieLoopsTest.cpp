@@ -309,7 +309,9 @@ TEST(LottieLoops, AreWrittenOutWithinTheirBounds) {
     EXPECT_EQ(written.position.contains("x"), !b.written);
     ASSERT_EQ(written.notes.size(), b.written ? 1u : 0u);
     // Held on the last key, the periods, the closing key.
-    if (b.written) EXPECT_EQ(written.position["k"].size(), std::size_t(b.segments + 1 + b.segments * b.periods + 1));
+    if (b.written) {
+      EXPECT_EQ(written.position["k"].size(), std::size_t(b.segments + 1 + b.segments * b.periods + 1));
+    }
   }
 
   // 1000 periods of one segment between values of 96 numbers copy

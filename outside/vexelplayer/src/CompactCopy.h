@@ -1,7 +1,6 @@
 #pragma once
 // A compact copy of a document already parsed into an nlohmann tree, for
 // the passes that read CompactJson, called from code that holds the tree.
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -16,12 +15,7 @@ struct CompactCopy {
   // with U+FFFD rather than thrown at.
   explicit CompactCopy(const OrderedJson& root)
       : text(root.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace)) {
-    JsonLimits unlimited;
-    unlimited.maxBytes = std::numeric_limits<std::size_t>::max();
-    unlimited.maxDepth = std::numeric_limits<int>::max();
-    unlimited.maxValues = std::numeric_limits<std::size_t>::max();
-    unlimited.maxMembers = std::numeric_limits<std::size_t>::max();
-    if (document.Read(text, unlimited) != CompactRead::kRead) {
+    if (document.Read(text, kNoJsonLimits) != CompactRead::kRead) {
       throw std::logic_error("a parsed document's own text cannot be read again");
     }
   }

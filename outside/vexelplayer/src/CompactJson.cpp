@@ -354,23 +354,6 @@ class CompactDocument::Reader {
     return true;
   }
 
-  static void Append(unsigned code, std::string& out) {
-    if (code < 0x80) {
-      out += char(code);
-    } else if (code < 0x800) {
-      out += char(0xC0 | (code >> 6));
-      out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += char(0xE0 | (code >> 12));
-      out += char(0x80 | ((code >> 6) & 0x3F));
-      out += char(0x80 | (code & 0x3F));
-    } else {
-      out += char(0xF0 | (code >> 18));
-      out += char(0x80 | ((code >> 12) & 0x3F));
-      out += char(0x80 | ((code >> 6) & 0x3F));
-      out += char(0x80 | (code & 0x3F));
-    }
-  }
 
   static bool Unescape(std::string_view raw, std::string& out) {
     out.reserve(raw.size());
@@ -401,7 +384,7 @@ class CompactDocument::Reader {
             if (!Code(raw, i, low) || low < 0xDC00 || low > 0xDFFF) return false;
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
           }
-          Append(code, out);
+          AppendUtf8(code, out);
           break;
         }
         default: return false;

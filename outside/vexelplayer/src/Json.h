@@ -71,6 +71,12 @@ struct JsonLimits {
   std::size_t maxMembers = std::numeric_limits<std::size_t>::max();  // of one object
 };
 
+// Limits no document exceeds: for a text written from a document that was
+// read under the engine's own.
+inline constexpr JsonLimits kNoJsonLimits{std::numeric_limits<std::size_t>::max(), std::numeric_limits<int>::max(),
+                                          std::numeric_limits<std::size_t>::max(),
+                                          std::numeric_limits<std::size_t>::max()};
+
 struct JsonFailure {
   // kSyntax: not one JSON document (with its place); kTooDeep and kTooLarge:
   // JSON beyond the limits.
@@ -108,6 +114,9 @@ extern template JsonFailure ParseJsonDocument(const std::string&, OrderedJson&, 
 // followed, nothing is parsed): as many as come before the text ends or stops
 // being such an object, none if it does not begin as one. Linear in the size.
 std::vector<std::string> TopLevelNames(const std::string& text);
+
+// Appends code point `code` (at most U+10FFFF) to `out` as UTF-8.
+void AppendUtf8(std::uint32_t code, std::string& out);
 
 // `key` as one reference token of a JSON pointer ("~" and "/" escaped).
 std::string PointerToken(const std::string& key);

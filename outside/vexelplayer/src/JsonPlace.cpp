@@ -55,7 +55,7 @@ class Scanner {
           at += 2;
           point = 0x10000 + ((point - 0xD800) << 10) + (Hex4() - 0xDC00);
         }
-        Utf8(point, out);
+        AppendUtf8(point, out);
       } else {
         const char* from = "\"\\/bfnrt";
         const char* to = "\"\\/\b\f\n\r\t";
@@ -115,23 +115,6 @@ class Scanner {
     return value;
   }
 
-  static void Utf8(std::uint32_t p, std::string& out) {
-    if (p < 0x80) {
-      out += char(p);
-    } else if (p < 0x800) {
-      out += char(0xC0 | (p >> 6));
-      out += char(0x80 | (p & 0x3F));
-    } else if (p < 0x10000) {
-      out += char(0xE0 | (p >> 12));
-      out += char(0x80 | ((p >> 6) & 0x3F));
-      out += char(0x80 | (p & 0x3F));
-    } else {
-      out += char(0xF0 | (p >> 18));
-      out += char(0x80 | ((p >> 12) & 0x3F));
-      out += char(0x80 | ((p >> 6) & 0x3F));
-      out += char(0x80 | (p & 0x3F));
-    }
-  }
 
   const std::string& text;
 };

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <string_view>
 #include <type_traits>
 
@@ -284,10 +283,6 @@ void CheckContent(const CompactJson& root, const std::vector<LottiePicture>& pic
   }
 }
 
-// Limits a text the full reader has read and written again cannot exceed.
-constexpr JsonLimits kRewrittenLimits{std::numeric_limits<std::size_t>::max(), std::numeric_limits<int>::max(),
-                                      std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
-
 // A document the pass rewrites, read by the full reader: rewritten, checked,
 // its pictures guarded, and written out again for rlottie (one value per
 // key, no comments, as validated).
@@ -308,7 +303,7 @@ Checked CheckRewritten(OrderedJson& root, const DuplicateMembers& duplicates, st
   }
   root = nullptr;
   CompactDocument document;
-  if (document.Read(checked.canonical, kRewrittenLimits) != CompactRead::kRead) {
+  if (document.Read(checked.canonical, kNoJsonLimits) != CompactRead::kRead) {
     // The one limit of the compact reading beyond the full reader's.
     Refuse(LoadError::kOutOfRange, "the document names more than 65535 different members");
   }

@@ -18,23 +18,6 @@ namespace {
 
 using json = OrderedJson;
 
-// Whether exporter version `version` ("4.1.8") is below `minimum`, decided
-// part by part as lottie-web decides it: a part that is not a number decides
-// nothing, and a version equal to the minimum or undecided is not below it.
-bool OlderThan(const std::string& version, const std::array<double, 3>& minimum) {
-  std::size_t at = 0;
-  for (const double wanted : minimum) {
-    if (at > version.size()) return false;
-    std::size_t end = version.find('.', at);
-    if (end == std::string::npos) end = version.size();
-    const std::string part = version.substr(at, end - at);
-    at = end + 1;
-    if (part.find_first_not_of("0123456789") != std::string::npos) continue;
-    const double found = part.empty() ? 0 : std::strtod(part.c_str(), nullptr);
-    if (found != wanted) return found < wanted;
-  }
-  return false;
-}
 
 const json* Find(const json& object, const char* key) {
   if (!object.is_object()) return nullptr;
@@ -89,8 +72,8 @@ class Normaliser {
     json* v = Find(root, "v");
     if (v && v->is_string() && !v->get_ref<const std::string&>().empty()) {
       const std::string& version = v->get_ref<const std::string&>();
-      oldColours = OlderThan(version, {4, 1, 9});
-      oldClosedFlags = OlderThan(version, {4, 4, 18});
+      oldColours = LottieVersionOlderThan(version, {4, 1, 9});
+      oldClosedFlags = LottieVersionOlderThan(version, {4, 4, 18});
       return;
     }
     if (v && !v->is_string()) return;  // refused by the header's check
@@ -665,6 +648,21 @@ class Normaliser {
 };
 
 }  // namespace
+
+bool LottieVersionOlderThan(std::string_view version, const std::array<double, 3>& minimum) {
+  std::size_t at = 0;
+  for (const double wanted : minimum) {
+    if (at > version.size()) return false;
+    std::size_t end = version.find('.', at);
+    if (end == std::string_view::npos) end = version.size();
+    const std::string part(version.substr(at, end - at));
+    at = end + 1;
+    if (part.find_first_not_of("0123456789") != std::string::npos) continue;
+    const double found = part.empty() ? 0 : std::strtod(part.c_str(), nullptr);
+    if (found != wanted) return found < wanted;
+  }
+  return false;
+}
 
 void NormaliseLottie(json& root, const DuplicateMembers& duplicates, std::vector<LoadWarning>& notes) {
   Normaliser(notes).Run(root, duplicates);

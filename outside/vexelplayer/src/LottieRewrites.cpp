@@ -20,23 +20,6 @@
 namespace vexel {
 namespace {
 
-// As the pass decides a version older than `minimum`, over the text itself.
-bool OlderThan(std::string_view version, const std::array<double, 3>& minimum) {
-  std::size_t at = 0;
-  for (const double wanted : minimum) {
-    if (at > version.size()) return false;
-    std::size_t end = version.find('.', at);
-    if (end == std::string_view::npos) end = version.size();
-    const std::string_view part = version.substr(at, end - at);
-    at = end + 1;
-    if (part.find_first_not_of("0123456789") != std::string_view::npos) continue;
-    double found = 0;
-    for (const char digit : part) found = found * 10 + (digit - '0');
-    if (found != wanted) return found < wanted;
-  }
-  return false;
-}
-
 // Whether `object` has a member among `keys` written with a fraction or an
 // exponent: the pass rewrites such a member into an integer where it is a
 // whole number rlottie's int holds.
@@ -227,7 +210,7 @@ bool Check(const CompactJson& root, bool keyframes, bool noise = false) {
   if (v->is_string()) {
     const std::string_view version = v->string_view();
     // Colours before 4.1.9, closed flags before 4.4.18.
-    if (version.empty() || OlderThan(version, {4, 1, 9}) || OlderThan(version, {4, 4, 18})) return true;
+    if (version.empty() || LottieVersionOlderThan(version, {4, 1, 9}) || LottieVersionOlderThan(version, {4, 4, 18})) return true;
   }
   if (FloatAmong(root, {"w", "h"})) return true;
   for (const char* key : {"ip", "op"}) {
