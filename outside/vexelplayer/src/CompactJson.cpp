@@ -255,26 +255,28 @@ class CompactDocument::Reader {
   // a name's two bytes hold. The table keeps each name's print beside its
   // number: a name of up to seven bytes is its print.
   int Intern(std::string_view name) {
-    std::vector<std::uint32_t>& table = document.nameTable;
-    const std::vector<std::uint64_t>& prints = document.namePrints;
-    if (table.empty()) table.assign(256, 0);
+    std::vector<NameSlot>& table = document.nameTable;
+    if (table.empty()) table.assign(256, NameSlot{0, 0});
     const std::uint64_t print = PrintInText(name);
     std::size_t slot = Slot(print, table.size());
     for (;; slot = (slot + 1) & (table.size() - 1)) {
-      const std::uint32_t held = table[slot];
-      if (held == 0) break;
-      if (prints[held - 1] == print && (name.size() <= 7 || document.names[held - 1] == name)) return int(held - 1);
+      const NameSlot held = table[slot];
+      if (held.held == 0) break;
+      if (held.print == print && (name.size() <= 7 || document.names[held.held - 1] == name)) {
+        return int(held.held - 1);
+      }
     }
     if (document.names.size() >= kMaxNames) return -1;
     document.names.push_back(name);
     document.namePrints.push_back(print);
-    table[slot] = std::uint32_t(document.names.size());
+    table[slot] = NameSlot{print, std::uint32_t(document.names.size())};
     if (document.names.size() * 2 > table.size()) {
-      std::vector<std::uint32_t> larger(table.size() * 2, 0);
-      for (std::size_t number = 0; number < document.names.size(); ++number) {
-        std::size_t at = Slot(prints[number], larger.size());
-        while (larger[at] != 0) at = (at + 1) & (larger.size() - 1);
-        larger[at] = std::uint32_t(number + 1);
+      std::vector<NameSlot> larger(table.size() * 2, NameSlot{0, 0});
+      for (const NameSlot& held : table) {
+        if (held.held == 0) continue;
+        std::size_t at = Slot(held.print, larger.size());
+        while (larger[at].held != 0) at = (at + 1) & (larger.size() - 1);
+        larger[at] = held;
       }
       table.swap(larger);
     }
@@ -617,7 +619,7 @@ void CompactDocument::Clear() {
   std::vector<std::uint64_t>().swap(largeIntegers);
   std::vector<std::string_view>().swap(names);
   std::vector<std::uint64_t>().swap(namePrints);
-  std::vector<std::uint32_t>().swap(nameTable);
+  std::vector<NameSlot>().swap(nameTable);
   std::vector<std::size_t>().swap(arrayElements);
   std::vector<std::uint64_t>().swap(shortStrings);
   shortStringCount = 0;
@@ -649,7 +651,7 @@ std::size_t CompactDocument::ArrayElementsNamed(std::string_view name) const {
 int CompactDocument::NameNumber(std::string_view name) const {
   if (nameTable.empty()) return -1;
   for (std::size_t slot = Slot(Print(name), nameTable.size());; slot = (slot + 1) & (nameTable.size() - 1)) {
-    const std::uint32_t held = nameTable[slot];
+    const std::uint32_t held = nameTable[slot].held;
     if (held == 0) return -1;
     if (names[held - 1] == name) return int(held - 1);
   }
@@ -657,7 +659,7 @@ int CompactDocument::NameNumber(std::string_view name) const {
 
 std::size_t CompactDocument::bytes() const {
   std::size_t total = wordCount * sizeof(std::uint64_t) + largeIntegers.capacity() * sizeof(std::uint64_t) +
-                      names.capacity() * sizeof(std::string_view) + nameTable.capacity() * sizeof(std::uint32_t);
+                      names.capacity() * sizeof(std::string_view) + nameTable.capacity() * sizeof(NameSlot);
   for (const std::string& s : decoded) total += sizeof s + s.capacity();
   return total;
 }

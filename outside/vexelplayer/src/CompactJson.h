@@ -259,7 +259,13 @@ class CompactDocument {
   std::deque<std::string> decoded;   // strings with escapes, and strings too long to place in a word
   std::vector<std::string_view> names;   // member names by their number
   std::vector<std::uint64_t> namePrints;  // and their prints (compact_words::Print)
-  std::vector<std::uint32_t> nameTable;  // open addressing: 1 + a name's number, 0 for none
+  // Open addressing: a name's print and 1 + its number, 0 for none (the
+  // print beside the number: a probe reads one place).
+  struct NameSlot {
+    std::uint64_t print;
+    std::uint32_t held;
+  };
+  std::vector<NameSlot> nameTable;
   std::vector<std::size_t> arrayElements;  // by name number: of arrays named so
   std::vector<std::uint64_t> shortStrings;  // open addressing: prints of short string values, | 1
   std::size_t shortStringCount = 0;

@@ -203,7 +203,16 @@ class Easings {
     const Keyframe k(keyframe);
     const Handle in(k.i), out(k.o);
     const std::optional<std::string_view> given = GivenName(k);
-    const auto found = overshoot.find(given ? *given : PrintedOf(in, out).name);
+    std::string_view name;
+    if (given) {
+      name = *given;
+    } else {
+      // Tangents the scan met know where their name's overshoot is.
+      const Printed& p = PrintedOf(in, out);
+      if (p.over) return *p.over;
+      name = p.name;
+    }
+    const auto found = overshoot.find(name);
     return found == overshoot.end() ? OvershootOf(in, out) : found->second;
   }
 
@@ -535,12 +544,14 @@ void ReadPoints(const json& points, std::size_t n, std::vector<std::array<double
   }
 }
 
-// std::hypot, whose value with a side of 0 is the other side's (as the C
-// standard has it) without its cost: the handles of a straight segment are 0.
+// A segment's length without std::hypot's cost, which guards against
+// squares beyond a double: the validation bounds every number of the
+// document far below that. A side of 0 gives the other side's length
+// exactly: the handles of a straight segment are 0.
 double Hypot(double x, double y) {
   if (y == 0) return std::fabs(x);
   if (x == 0) return std::fabs(y);
-  return std::hypot(x, y);
+  return std::sqrt(x * x + y * y);
 }
 
 void AddShapeValue(const json& value, ShapeData& shape) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <rlottie.h>
 
+#include "Beside.h"
 #include "CompactJson.h"
 #include "Dialect.h"
 #include "Json.h"
@@ -266,21 +267,29 @@ void CheckHeader(const json& root, Checked& checked) {
 // The checks after the validation, on the document as rlottie will read it
 // (its pictures guarded: `pictures`, `assetFindings`): what is not drawn,
 // the name, and the budget.
+//
+// Both only read the document: the warnings are found on a thread of their
+// own while this one measures the budget, the longer of the two.
 void CheckContent(const CompactJson& root, const std::vector<LottiePicture>& pictures,
                   std::vector<LoadWarning>&& assetFindings, std::size_t textBytes, std::size_t values,
                   std::vector<LoadWarning>& findings, Checked& checked) {
-  WarnOfUndrawnFeatures(root, findings);
+  std::vector<LoadWarning> undrawn;
+  {
+    Beside warnings([&] { WarnOfUndrawnFeatures(root, undrawn); });
+    const auto nm = root.find("nm");
+    if (nm != root.end() && nm->is_string()) checked.name = nm->get<std::string>();
+    // rlottie instantiates no more than the budget allows.
+    try {
+      checked.measures = MeasureLottie(root, pictures, textBytes, values);
+    } catch (const LottieRefusal&) {
+      if (gLottieBudgetEnforced.load()) throw;
+      checked.measures.maxRenderPixels = kMaxUnbudgetedRenderPixels;  // rlottie's own defences alone, for their tests
+    }
+    warnings.Join();
+  }
+  findings.insert(findings.end(), std::make_move_iterator(undrawn.begin()), std::make_move_iterator(undrawn.end()));
   findings.insert(findings.end(), std::make_move_iterator(assetFindings.begin()),
                   std::make_move_iterator(assetFindings.end()));
-  const auto nm = root.find("nm");
-  if (nm != root.end() && nm->is_string()) checked.name = nm->get<std::string>();
-  // rlottie instantiates no more than the budget allows.
-  try {
-    checked.measures = MeasureLottie(root, pictures, textBytes, values);
-  } catch (const LottieRefusal&) {
-    if (gLottieBudgetEnforced.load()) throw;
-    checked.measures.maxRenderPixels = kMaxUnbudgetedRenderPixels;  // rlottie's own defences alone, for their tests
-  }
 }
 
 // A document the pass rewrites, read by the full reader: rewritten, checked,
