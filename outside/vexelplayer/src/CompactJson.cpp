@@ -664,6 +664,15 @@ std::size_t CompactDocument::bytes() const {
   return total;
 }
 
+// Every block before `block` holds words of containers that ended before
+// the one whose elements lie in `block` ended: all handed already.
+void CompactDocument::Drain::GiveBackBefore(std::size_t block) {
+  for (; givenBack < block; ++givenBack) {
+    std::free(document.chunks[givenBack]);
+    document.chunks[givenBack] = nullptr;
+  }
+}
+
 CompactJson CompactJson::array() { return CompactJson(nullptr, &kEmptyWords[0]); }
 CompactJson CompactJson::object() { return CompactJson(nullptr, &kEmptyWords[1]); }
 

@@ -232,6 +232,13 @@ class CompactDocument {
   std::size_t bytes() const;
   std::string_view text() const { return source; }
 
+  // The document's values one event at a time, in the order of the text,
+  // for a reader that builds a model of its own from them: the words of a
+  // container and of all before it are given back once it ends, so that
+  // the document's memory falls as the model's grows. The document may not
+  // be read otherwise from the first event on; it is empty after the last.
+  class Drain;
+
  private:
   friend class CompactJson;
   friend class CompactJson::const_iterator;
@@ -273,6 +280,44 @@ class CompactDocument {
   std::vector<std::uint64_t> largeIntegers;  // whole numbers beyond 47 bits, as int64_t or (unsigned) uint64_t
   std::size_t valueCount = 0;
   double largest = 0;
+};
+
+// The events, handed to a sink with these members (strings and names as
+// text valid while the document's text lives, a name with its number in
+// the document; whole numbers with a sign as Integer, without one as
+// Unsigned, as they were read):
+//   Null() Boolean(bool) Integer(std::int64_t) Unsigned(std::uint64_t)
+//   Real(double) String(std::string_view) Key(std::string_view, std::size_t)
+//   StartObject() EndObject() StartArray() EndArray()
+class CompactDocument::Drain {
+ public:
+  explicit Drain(CompactDocument& document) : document(document) {}
+  Drain(const Drain&) = delete;
+  Drain& operator=(const Drain&) = delete;
+  ~Drain() { document.Clear(); }
+
+  // Hands the next event to `sink`; false (and the document empty) after
+  // the root's last event, and from then on.
+  template <typename Sink>
+  bool Step(Sink& sink);
+
+ private:
+  struct Open {
+    const std::uint64_t* values;
+    const std::uint64_t* names;  // an object's
+    std::size_t count, index;
+    std::size_t block;  // where the elements lie
+    bool object;
+    bool keyed;  // the current member's name was handed
+  };
+  template <typename Sink>
+  void Enter(const std::uint64_t* word, Sink& sink);
+  void GiveBackBefore(std::size_t block);
+
+  CompactDocument& document;
+  std::vector<Open> open;
+  bool started = false;
+  std::size_t givenBack = 0;  // blocks before this one are freed
 };
 
 // The words' encoding, and the reads every walk makes, inline.
@@ -452,6 +497,92 @@ inline T CompactJson::get() const {
       return (payload & kUnsignedFlag) ? T(value) : T(std::int64_t(value));
     }
     return T(Number());  // as nlohmann converts a double
+  }
+}
+
+template <typename Sink>
+bool CompactDocument::Drain::Step(Sink& sink) {
+  if (!started) {
+    started = true;
+    if (!document.hasRoot) return false;
+    Enter(&document.rootWord, sink);
+    return true;
+  }
+  if (open.empty()) {
+    document.Clear();
+    return false;
+  }
+  Open& top = open.back();
+  if (top.index == top.count) {
+    const bool object = top.object;
+    const std::size_t block = top.block;
+    open.pop_back();
+    if (block > givenBack) GiveBackBefore(block);
+    if (object) {
+      sink.EndObject();
+    } else {
+      sink.EndArray();
+    }
+    return true;
+  }
+  if (top.object && !top.keyed) {
+    top.keyed = true;
+    const std::size_t name = std::uint16_t(top.names[top.index / 4] >> (16 * (top.index % 4)));
+    sink.Key(document.names[name], name);
+    return true;
+  }
+  top.keyed = false;
+  Enter(top.values + top.index++, sink);
+  return true;
+}
+
+template <typename Sink>
+void CompactDocument::Drain::Enter(const std::uint64_t* word, Sink& sink) {
+  using namespace compact_words;
+  const std::uint64_t w = *word;
+  if (!IsTagged(w)) {
+    sink.Real(DoubleOf(w));
+    return;
+  }
+  const std::uint64_t payload = PayloadOf(w);
+  switch (TagOf(w)) {
+    case kNull: sink.Null(); return;
+    case kBoolean: sink.Boolean(payload != 0); return;
+    case kSmallInteger:
+      if (payload & (1ull << 47)) {
+        sink.Integer(std::int64_t(payload << 16) >> 16);
+      } else {
+        sink.Unsigned(payload);
+      }
+      return;
+    case kLargeInteger: {
+      const std::uint64_t value = document.largeIntegers[std::size_t(payload & ~kUnsignedFlag)];
+      if (payload & kUnsignedFlag) {
+        sink.Unsigned(value);
+      } else {
+        sink.Integer(std::int64_t(value));
+      }
+      return;
+    }
+    case kTextString:
+      sink.String(std::string_view(document.source.data() + (payload >> 16), std::size_t(payload & 0xFFFF)));
+      return;
+    case kDecodedString: sink.String(std::string_view(document.decoded[std::size_t(payload)])); return;
+    case kArray:
+    case kObject: {
+      const bool object = TagOf(w) == kObject;
+      const std::size_t count = std::size_t(CountOf(w));
+      const std::uint64_t place = FirstOf(w);
+      const std::uint64_t* const first = count == 0 ? nullptr : document.At(place);
+      open.push_back(Open{object && first ? first + NameWords(count) : first, first, count, 0,
+                          count == 0 ? 0 : std::size_t(place >> kChunkShift), object, false});
+      if (object) {
+        sink.StartObject();
+      } else {
+        sink.StartArray();
+      }
+      return;
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "Json.h"
 #include "LottieAssets.h"
 #include "LottieBudget.h"
+#include "LottieEvents.h"
 #include "LottieFeatures.h"
 #include "LottieNormalise.h"
 #include "LottieRefusal.h"
@@ -351,10 +352,13 @@ bool CheckInPlace(const CompactDocument& document, std::size_t textBytes, std::v
   return true;
 }
 
-void Play(Checked&& checked, Movie& movie) {
+// rlottie's model of the checked document: from the compact reading where
+// there is one (`document`, emptied), else from its text.
+void Play(Checked&& checked, CompactDocument* document, Movie& movie) {
   auto lottie = std::make_shared<LottieMovie>();
   lottie->maxRenderPixels = checked.measures.maxRenderPixels;
-  lottie->animation = rlottie::Animation::loadFromData(std::move(checked.canonical), "", "", false);
+  lottie->animation = document ? LoadLottieFromDocument(*document)
+                               : rlottie::Animation::loadFromData(std::move(checked.canonical), "", "", false);
   if (!lottie->animation) Refuse(LoadError::kMalformed, "rlottie cannot play this animation");
   std::size_t seenWidth = 0, seenHeight = 0;
   lottie->animation->size(seenWidth, seenHeight);
@@ -387,20 +391,20 @@ LoadResult LoadLottie(std::string text, CompactDocument& read, Movie& movie, con
   try {
     std::vector<LoadWarning> findings;
     Checked checked;
-    bool checkedInPlace = false;
-    {
-      // Gone before rlottie reads.
-      struct Cleared {
-        CompactDocument& document;
-        ~Cleared() { document.Clear(); }
-      } cleared{read};
-      if (!read.root().is_null() && read.text().data() == text.data()) {
-        checkedInPlace = CheckInPlace(read, text.size(), findings, checked);
-      }
-    }
+    // Emptied on every way out, and by rlottie's reading of it.
+    struct Cleared {
+      CompactDocument& document;
+      ~Cleared() { document.Clear(); }
+    } cleared{read};
+    const bool checkedInPlace = !read.root().is_null() && read.text().data() == text.data() &&
+                                CheckInPlace(read, text.size(), findings, checked);
     if (checkedInPlace) {
-      checked.canonical = std::move(text);
+      // rlottie builds its model from the reading that was checked: no
+      // second parse of the text, and the reading's memory given back as
+      // the model grows.
+      Play(std::move(checked), &read, movie);
     } else {
+      read.Clear();
       // The document lives in an arena and goes, with it, before rlottie
       // reads: rlottie's model is not built beside it or in its leftovers.
       JsonArena arena;
@@ -420,8 +424,8 @@ LoadResult LoadLottie(std::string text, CompactDocument& read, Movie& movie, con
       const std::size_t textBytes = text.size();
       std::string().swap(text);  // parsed: the document holds all of it
       checked = CheckRewritten(root, duplicates, textBytes, pictures, findings);
+      Play(std::move(checked), nullptr, movie);
     }
-    Play(std::move(checked), movie);
     result.warnings = std::move(findings);
   } catch (const LottieRefusal& refusal) {
     result = {};
