@@ -195,7 +195,10 @@ std::string TestNameOf(const std::string& patch) {
 }
 
 TEST(RlottiePatches, EachHasItsDocumentHere) {
-  std::set<std::string> tested{"bad-alloc-ends-the-host"};  // AFailureInsideRlottieUnwindsToTheEngine
+  std::set<std::string> tested{
+      "bad-alloc-ends-the-host",             // AFailureInsideRlottieUnwindsToTheEngine
+      "model-from-a-document-read-already",  // LottieEvents (lottie_model_tests), which links the engine's reader
+  };
   for (const Case& c : Cases()) tested.insert(c.patch);
   // The drawing faults' patches each have a test of their name (RlottieFaultTest.cpp).
   std::set<std::string> tests;

@@ -190,8 +190,8 @@ double OvershootOf(const Handle& in, const Handle& out) {
 // rlottie shares one easing among keyframes of one name: the "n" they give,
 // or their tangents printed to 20 characters. A keyframe may thus move with
 // any easing of its name in the document: this keeps the largest overshoot
-// of each name (a keyframe's is found again by its name, which holds no
-// table of the keyframes as large as their number).
+// of each name that has one (a keyframe's is found again by its name, which
+// holds no table of the keyframes as large as their number).
 class Easings {
  public:
   explicit Easings(const json& root) {
@@ -202,6 +202,7 @@ class Easings {
   double Overshoot(const json& keyframe) const {
     const Keyframe k(keyframe);
     const Handle in(k.i), out(k.o);
+    if (overshoot.empty()) return OvershootOf(in, out);  // no name carries past its ends
     const std::optional<std::string_view> given = GivenName(k);
     std::string_view name;
     if (given) {
@@ -270,6 +271,11 @@ class Easings {
     }
     if (!keyframe.timed || !keyframe.eased) return;
     const Handle in(keyframe.i), out(keyframe.o);
+    // Most easings carry nothing past the ends: a name none of whose
+    // keyframes do is not kept, and each of its keyframes then moves by its
+    // own easing, which carries nothing either.
+    const double own = OvershootOf(in, out);
+    if (!(own > 0)) return;
     double* over;
     if (const std::optional<std::string_view> given = GivenName(keyframe)) {
       over = &overshoot.try_emplace(*given, 0.0).first->second;
@@ -278,7 +284,7 @@ class Easings {
       if (!p.over) p.over = &overshoot.try_emplace(p.name, 0.0).first->second;
       over = p.over;
     }
-    *over = std::max(*over, OvershootOf(in, out));
+    *over = std::max(*over, own);
   }
 
   // Tangents by their bits: the same floats print the same name.
