@@ -289,6 +289,9 @@ class CompactDocument {
 //   Null() Boolean(bool) Integer(std::int64_t) Unsigned(std::uint64_t)
 //   Real(double) String(std::string_view) Key(std::string_view, std::size_t)
 //   StartObject() EndObject() StartArray() EndArray()
+// and Room(), the events it can take at once (at least one): an array of
+// numbers and other values that are no containers, the bulk of most
+// documents, is handed whole where it fits.
 class CompactDocument::Drain {
  public:
   explicit Drain(CompactDocument& document) : document(document) {}
@@ -312,6 +315,8 @@ class CompactDocument::Drain {
   };
   template <typename Sink>
   void Enter(const std::uint64_t* word, Sink& sink);
+  template <typename Sink>
+  void Scalar(std::uint64_t word, Sink& sink);
   void GiveBackBefore(std::size_t block);
 
   CompactDocument& document;
@@ -540,6 +545,33 @@ template <typename Sink>
 void CompactDocument::Drain::Enter(const std::uint64_t* word, Sink& sink) {
   using namespace compact_words;
   const std::uint64_t w = *word;
+  if (!IsTagged(w) || (TagOf(w) != kArray && TagOf(w) != kObject)) {
+    Scalar(w, sink);
+    return;
+  }
+  const bool object = TagOf(w) == kObject;
+  const std::size_t count = std::size_t(CountOf(w));
+  const std::uint64_t place = FirstOf(w);
+  const std::uint64_t* const first = count == 0 ? nullptr : document.At(place);
+  const std::size_t block = count == 0 ? 0 : std::size_t(place >> kChunkShift);
+  if (!object && (PayloadOf(w) & kFlatFlag) && count + 2 <= sink.Room()) {
+    sink.StartArray();
+    for (std::size_t i = 0; i < count; ++i) Scalar(first[i], sink);
+    if (block > givenBack) GiveBackBefore(block);
+    sink.EndArray();
+    return;
+  }
+  open.push_back(Open{object && first ? first + NameWords(count) : first, first, count, 0, block, object, false});
+  if (object) {
+    sink.StartObject();
+  } else {
+    sink.StartArray();
+  }
+}
+
+template <typename Sink>
+void CompactDocument::Drain::Scalar(std::uint64_t w, Sink& sink) {
+  using namespace compact_words;
   if (!IsTagged(w)) {
     sink.Real(DoubleOf(w));
     return;
@@ -569,20 +601,7 @@ void CompactDocument::Drain::Enter(const std::uint64_t* word, Sink& sink) {
       return;
     case kDecodedString: sink.String(std::string_view(document.decoded[std::size_t(payload)])); return;
     case kArray:
-    case kObject: {
-      const bool object = TagOf(w) == kObject;
-      const std::size_t count = std::size_t(CountOf(w));
-      const std::uint64_t place = FirstOf(w);
-      const std::uint64_t* const first = count == 0 ? nullptr : document.At(place);
-      open.push_back(Open{object && first ? first + NameWords(count) : first, first, count, 0,
-                          count == 0 ? 0 : std::size_t(place >> kChunkShift), object, false});
-      if (object) {
-        sink.StartObject();
-      } else {
-        sink.StartArray();
-      }
-      return;
-    }
+    case kObject: return;  // not a scalar: Enter's
   }
 }
 

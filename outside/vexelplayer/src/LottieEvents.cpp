@@ -18,7 +18,7 @@ class DocumentEvents final : public rlottie::Animation::JsonEvents {
   explicit DocumentEvents(CompactDocument& document) : drain(document) {}
 
   std::size_t next(Event* events, std::size_t room) override {
-    Sink sink{events, *this};
+    Sink sink{events, room, *this};
     while (sink.written < room && drain.Step(sink)) {
     }
     return sink.written;
@@ -28,9 +28,11 @@ class DocumentEvents final : public rlottie::Animation::JsonEvents {
   // Writes each event it is handed.
   struct Sink {
     Event* events;
+    std::size_t room;
     DocumentEvents& document;
     std::size_t written = 0;
 
+    std::size_t Room() const { return room - written; }
     Event& Add(Event::Kind kind) {
       Event& event = events[written++];
       event.kind = kind;
