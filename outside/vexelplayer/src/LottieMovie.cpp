@@ -227,14 +227,14 @@ std::int32_t StageSide(const json& root, const char* key) {
   return std::int32_t(side);
 }
 
-// What the checks found of a document, and its text as rlottie will read it.
+// What the checks found of a document.
 struct Checked {
   std::int32_t width = 0, height = 0;
   double rate = 0;
   std::int64_t count = 0;
   std::string name;
   LottieMeasures measures;
-  std::string canonical;
+  std::string canonical;  // a rewritten document written out, which its reading views
 };
 
 // The header's checks: the stage, the rate and the frames.
@@ -294,10 +294,11 @@ void CheckContent(const CompactJson& root, const std::vector<LottiePicture>& pic
 }
 
 // A document the pass rewrites, read by the full reader: rewritten, checked,
-// its pictures guarded, and written out again for rlottie (one value per
-// key, no comments, as validated).
+// its pictures guarded, and written out again (one value per key, no
+// comments, as validated), which `document` reads for the checks that
+// follow and for rlottie.
 Checked CheckRewritten(OrderedJson& root, const DuplicateMembers& duplicates, std::size_t textBytes,
-                       const PictureSource& source, std::vector<LoadWarning>& findings) {
+                       const PictureSource& source, std::vector<LoadWarning>& findings, CompactDocument& document) {
   Checked checked;
   NormaliseLottie(root, duplicates, findings);  // first: the header's checks see what rlottie will read
   CheckHeader(root, checked);
@@ -312,7 +313,6 @@ Checked CheckRewritten(OrderedJson& root, const DuplicateMembers& duplicates, st
     Refuse(LoadError::kMalformed, "the document's text is not UTF-8");
   }
   root = nullptr;
-  CompactDocument document;
   if (document.Read(checked.canonical, kNoJsonLimits) != CompactRead::kRead) {
     // The one limit of the compact reading beyond the full reader's.
     Refuse(LoadError::kOutOfRange, "the document names more than 65535 different members");
@@ -352,13 +352,13 @@ bool CheckInPlace(const CompactDocument& document, std::size_t textBytes, std::v
   return true;
 }
 
-// rlottie's model of the checked document: from the compact reading where
-// there is one (`document`, emptied), else from its text.
-void Play(Checked&& checked, CompactDocument* document, Movie& movie) {
+// rlottie's model of the checked document, built from its compact reading
+// (emptied; its text must live until this returns): no second parse of the
+// text, and the reading's memory given back as the model grows.
+void Play(Checked&& checked, CompactDocument& document, Movie& movie) {
   auto lottie = std::make_shared<LottieMovie>();
   lottie->maxRenderPixels = checked.measures.maxRenderPixels;
-  lottie->animation = document ? LoadLottieFromDocument(*document)
-                               : rlottie::Animation::loadFromData(std::move(checked.canonical), "", "", false);
+  lottie->animation = LoadLottieFromDocument(document);
   if (!lottie->animation) Refuse(LoadError::kMalformed, "rlottie cannot play this animation");
   std::size_t seenWidth = 0, seenHeight = 0;
   lottie->animation->size(seenWidth, seenHeight);
@@ -398,12 +398,7 @@ LoadResult LoadLottie(std::string text, CompactDocument& read, Movie& movie, con
     } cleared{read};
     const bool checkedInPlace = !read.root().is_null() && read.text().data() == text.data() &&
                                 CheckInPlace(read, text.size(), findings, checked);
-    if (checkedInPlace) {
-      // rlottie builds its model from the reading that was checked: no
-      // second parse of the text, and the reading's memory given back as
-      // the model grows.
-      Play(std::move(checked), &read, movie);
-    } else {
+    if (!checkedInPlace) {
       read.Clear();
       // The document lives in an arena and goes, with it, before rlottie
       // reads: rlottie's model is not built beside it or in its leftovers.
@@ -423,9 +418,9 @@ LoadResult LoadLottie(std::string text, CompactDocument& read, Movie& movie, con
       if (parsed.kind == JsonFailure::Kind::kTooLarge) Refuse(LoadError::kOutOfRange, parsed.message);
       const std::size_t textBytes = text.size();
       std::string().swap(text);  // parsed: the document holds all of it
-      checked = CheckRewritten(root, duplicates, textBytes, pictures, findings);
-      Play(std::move(checked), nullptr, movie);
+      checked = CheckRewritten(root, duplicates, textBytes, pictures, findings, read);
     }
+    Play(std::move(checked), read, movie);
     result.warnings = std::move(findings);
   } catch (const LottieRefusal& refusal) {
     result = {};
