@@ -94,6 +94,11 @@ TEST(CompactJson, ReadsWhatTheFullReaderReadsAsTheSameValues) {
       R"(["a\"b\\c\/d\b\f\n\r\t", "\u00e9\u20AC\ud83d\ude00", "\u0000x"])",
       "[\"caf\xc3\xa9\", \"\xe2\x82\xac\", \"\xf0\x9f\x98\x80\"]",
       R"({"t\u0079": "sh", "ty": 1})",  // one name twice, once spelt with an escape
+      // Names met again, which are read at one look at eight bytes where they are short and plain: of each
+      // length up to eight, with a quote, a backslash or more than ASCII within those bytes, and at the end.
+      R"([{"":0,"a":1,"abcdefg":2,"abcdefgh":3,"a\"b":4,"x\\y":5,"café":6,"a\u0062":7},)"
+      R"({"":0,"a":1,"abcdefg":2,"abcdefgh":3,"a\"b":4,"x\\y":5,"café":6,"a\u0062":7},{"ab":[]}])",
+      "[{\"a\":1},{\"a\x01\":1}]",
   };
   for (const std::string& text : texts) {
     const BothReads both = ReadBoth(text);

@@ -137,10 +137,13 @@ class CompactDocument::Reader {
     std::size_t members = 0;
     for (;;) {
       if (at == end || *at != '"' || ++members >= limits.maxMembers) return false;
-      std::uint64_t name;
-      if (!String(name)) return false;
-      const int number = Intern(Name(name));
-      if (number < 0) return false;
+      int number = KnownShortName();
+      if (number < 0) {
+        std::uint64_t name;
+        if (!String(name)) return false;
+        number = Intern(Name(name));
+        if (number < 0) return false;
+      }
       Push(std::uint64_t(number));
       SkipSpace();
       if (at == end || *at != ':') return false;
@@ -249,6 +252,36 @@ class CompactDocument::Reader {
     const std::size_t kept = std::min<std::size_t>(name.size(), 7);
     const std::uint64_t print = kept == 0 ? 0 : bytes & (~0ull >> (64 - 8 * kept));
     return (print << 8) ^ (std::uint64_t(name.size()) & 0xFF) ^ (std::uint64_t(name.size()) << 56);
+  }
+
+  // The number of the member name at `at` ('"') where it is one of up to
+  // seven plain bytes already numbered, read at one look at eight bytes
+  // (`at` then past it); else -1, nothing read. Most names of a document
+  // are such.
+  int KnownShortName() {
+    if (!kLittleEndian || end - at < 9 || document.nameTable.empty()) return -1;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at + 1, 8);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto zeroIn = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    // The top bit of each byte that is a quote, a backslash, a control
+    // character or not ASCII: the first of them ends a plain name.
+    const std::uint64_t special = zeroIn(bytes ^ (0x22 * kOnes)) | zeroIn(bytes ^ (0x5C * kOnes)) |
+                                  ((bytes - 0x20 * kOnes) & ~bytes & kHighs) | (bytes & kHighs);
+    if (special == 0) return -1;
+    const int length = __builtin_ctzll(special) / 8;
+    if (at[1 + length] != '"') return -1;
+    const std::uint64_t print = (length == 0 ? 0 : (bytes & (~0ull >> (64 - 8 * length))) << 8) ^
+                                std::uint64_t(length) ^ (std::uint64_t(length) << 56);
+    const std::vector<NameSlot>& table = document.nameTable;
+    for (std::size_t slot = Slot(print, table.size());; slot = (slot + 1) & (table.size() - 1)) {
+      const NameSlot held = table[slot];
+      if (held.held == 0) return -1;
+      if (held.print == print) {
+        at += length + 2;
+        return int(held.held - 1);
+      }
+    }
   }
 
   // The number of `name`, numbered now if it is new; -1 past the numbers
