@@ -517,31 +517,34 @@ TEST_F(RlottieFault, MattesClearedAndCopiedWhole) {
   const std::string matte = Solid(1, 20, 5, 40, 10, "[1,1,1,1]", R"("td":1,)");
   const std::string moving = R"({"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":100},"p":)" +
                              Linear("[0,0]", "[20,0]", 9) + "}";
-  const std::string squares = ShapeLayer(moving,
-                                         Rect(5, 10, 10, 10) + "," + kRedFill + "," + kGroupTransform +
-                                             R"(]},{"ty":"gr","it":[)" + Rect(15, 10, 10, 10) + "," + kRedFill,
-                                         R"("ddd":0,"tt":1,)", 2);
   const std::string blue = Solid(3, 20, 10, 40, 20, "[0,0,1,1]", "");
-  TempMovie movie(Doc(40, 20, matte + "," + squares + "," + blue), "matte", ".json");
-  Picture* b = nullptr;
-  Open(movie.Path(), &b);
-  ASSERT_NE(b, nullptr);
-  for (const int frame : {0, 9}) {
-    std::fill(b->pixels.begin(), b->pixels.end(), 0u);  // as the module clears it for each frame
-    ASSERT_EQ(VPW_GotoFrame(&player, frame), 0);
-    ASSERT_EQ(Draw(*b), 0);
-    const int left = frame == 0 ? 0 : 20;  // the squares' box: columns [left, left + 20), rows [5, 15)
-    std::vector<std::array<std::uint32_t, 3>> want;
-    std::string outside;
-    for (int y = 0; y < 20; ++y) {
-      for (int x = 0; x < 40; ++x) {
-        const bool box = x >= left && x < left + 20 && y >= 5 && y < 15;
-        want.push_back({std::uint32_t(x), std::uint32_t(y), box && y < 10 ? kRedPixel : kBluePixel});
-        if (!box && b->At(x, y) != 0xFE0000FE) outside += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+  for (const char* type : {"1", "3"}) {  // alpha and luma mattes: the matte is opaque white
+    const std::string squares = ShapeLayer(moving,
+                                           Rect(5, 10, 10, 10) + "," + kRedFill + "," + kGroupTransform +
+                                               R"(]},{"ty":"gr","it":[)" + Rect(15, 10, 10, 10) + "," + kRedFill,
+                                           std::string(R"("ddd":0,"tt":)") + type + ",", 2);
+    if (player.handle) VPW_Destroy(&player);
+    TempMovie movie(Doc(40, 20, matte + "," + squares + "," + blue), "matte", ".json");
+    Picture* b = nullptr;
+    Open(movie.Path(), &b);
+    ASSERT_NE(b, nullptr);
+    for (const int frame : {0, 9}) {
+      std::fill(b->pixels.begin(), b->pixels.end(), 0u);  // as the module clears it for each frame
+      ASSERT_EQ(VPW_GotoFrame(&player, frame), 0);
+      ASSERT_EQ(Draw(*b), 0);
+      const int left = frame == 0 ? 0 : 20;  // the squares' box: columns [left, left + 20), rows [5, 15)
+      std::vector<std::array<std::uint32_t, 3>> want;
+      std::string outside;
+      for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+          const bool box = x >= left && x < left + 20 && y >= 5 && y < 15;
+          want.push_back({std::uint32_t(x), std::uint32_t(y), box && y < 10 ? kRedPixel : kBluePixel});
+          if (!box && b->At(x, y) != 0xFE0000FE) outside += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+        }
       }
+      EXPECT_EQ(WrongColours(*b, want), "") << "tt " << type << ", frame " << frame;
+      EXPECT_EQ(outside, "") << "tt " << type << ", frame " << frame << ": not the blue of a whole copy back";
     }
-    EXPECT_EQ(WrongColours(*b, want), "") << "frame " << frame;
-    EXPECT_EQ(outside, "") << "frame " << frame << ": not the blue of a whole copy back";
   }
 }
 
