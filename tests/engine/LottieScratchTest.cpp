@@ -29,13 +29,13 @@ VPMatrix Camera(double scale, int dx, int dy) {
 class LottieScratch : public Engine {
  protected:
   // The 10 x 10 square at (0, 5) of a 51 x 51 stage, at frame 0, through
-  // `camera`, into a 64 x 64 bitmap.
+  // `camera`, into a clear `side` x `side` bitmap.
   // The bytes the draw left allocated (the scratch stays for the next one)
   // are in `kept`.
-  Picture& DrawThrough(const VPMatrix& camera) {
+  Picture& DrawThrough(const VPMatrix& camera, int side = 64) {
     movie = std::make_unique<TempMovie>(testsupport::MovingSquareLottie(51, 51), "scratch", ".json");
     Open(movie->Path());
-    view = std::make_unique<Picture>(testsupport::EngineBitmap(64, 64));
+    view = std::make_unique<Picture>(testsupport::EngineBitmap(side, side));
     Attach(*view);
     EXPECT_EQ(VPW_SetCamera(&player, &camera), 0);
     EXPECT_EQ(VPW_GotoFrame(&player, 0), 0);
@@ -72,6 +72,39 @@ TEST_F(LottieScratch, AStageThatFitsTheCapIsDrawnPixelForPixel) {
   EXPECT_EQ(b.At(32, 10), 0u);
   EXPECT_EQ(b.At(10, 31), kRed);
   EXPECT_EQ(b.At(10, 32), 0u);
+}
+
+// Where the camera scales the stage to the bitmap's own size and moves it by
+// no pixel, the scratch would be the bitmap pixel for pixel: the stage is
+// drawn into the bitmap itself, and no scratch is kept. Moved by a pixel, it
+// goes through the scratch, to the same pixels one column on.
+TEST_F(LottieScratch, AStageScaledToTheBitmapIsDrawnIntoIt) {
+  struct Case {
+    int dx;
+    bool scratch;
+  } cases[] = {{0, false}, {1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dx);
+    const Picture& b = DrawThrough(Camera(2, c.dx, 0), 102);
+    int red = 0, partial = 0;
+    for (std::uint32_t p : b.pixels) {
+      red += p == kRed;
+      partial += p != 0 && p != kRed;
+    }
+    EXPECT_EQ(red, 400);  // (0, 10)-(20, 30), sharp
+    EXPECT_EQ(partial, 0);
+    EXPECT_EQ(b.At(c.dx, 10), kRed);
+    EXPECT_EQ(b.At(c.dx + 19, 29), kRed);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    if (c.scratch) {
+      EXPECT_GE(kept, 4 * 102 * 102);
+    } else {
+      EXPECT_LT(kept, 4 * 102 * 102) << "a scratch was kept for a stage drawn into the bitmap";
+    }
+#endif
+    VPW_Destroy(&player);
+    player.handle = nullptr;
+  }
 }
 
 // 51 × 8000 = 408 000 a side: the scratch stays at the cap and is stretched.

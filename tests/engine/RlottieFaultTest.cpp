@@ -508,6 +508,46 @@ TEST_F(RlottieFault, MatteNamedByTpIgnored) {
   for (const Case& c : cases) EXPECT_EQ(WrongColours(Frame(Doc(200, 100, c.layers)), c.want), "") << c.what;
 }
 
+// A track matte works on the box around the matted layer's shapes only, and not on its two frame-sized buffers
+// whole: a red layer of two squares, moving from the left half to the right between frames 0 and 9, under a matte
+// over the top half, over opaque blue. Both frames come from one player, the second over the buffers of the first.
+// rlottie copies the layer of more than one shape back over the whole frame at a coverage of 254, which takes one
+// level from every channel under it that is not 0: outside the box the blue is exactly that, as before.
+TEST_F(RlottieFault, MattesClearedAndCopiedWhole) {
+  const std::string matte = Solid(1, 20, 5, 40, 10, "[1,1,1,1]", R"("td":1,)");
+  const std::string moving = R"({"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":100},"p":)" +
+                             Linear("[0,0]", "[20,0]", 9) + "}";
+  const std::string blue = Solid(3, 20, 10, 40, 20, "[0,0,1,1]", "");
+  for (const char* type : {"1", "3"}) {  // alpha and luma mattes: the matte is opaque white
+    const std::string squares = ShapeLayer(moving,
+                                           Rect(5, 10, 10, 10) + "," + kRedFill + "," + kGroupTransform +
+                                               R"(]},{"ty":"gr","it":[)" + Rect(15, 10, 10, 10) + "," + kRedFill,
+                                           std::string(R"("ddd":0,"tt":)") + type + ",", 2);
+    if (player.handle) VPW_Destroy(&player);
+    TempMovie movie(Doc(40, 20, matte + "," + squares + "," + blue), "matte", ".json");
+    Picture* b = nullptr;
+    Open(movie.Path(), &b);
+    ASSERT_NE(b, nullptr);
+    for (const int frame : {0, 9}) {
+      std::fill(b->pixels.begin(), b->pixels.end(), 0u);  // as the module clears it for each frame
+      ASSERT_EQ(VPW_GotoFrame(&player, frame), 0);
+      ASSERT_EQ(Draw(*b), 0);
+      const int left = frame == 0 ? 0 : 20;  // the squares' box: columns [left, left + 20), rows [5, 15)
+      std::vector<std::array<std::uint32_t, 3>> want;
+      std::string outside;
+      for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+          const bool box = x >= left && x < left + 20 && y >= 5 && y < 15;
+          want.push_back({std::uint32_t(x), std::uint32_t(y), box && y < 10 ? kRedPixel : kBluePixel});
+          if (!box && b->At(x, y) != 0xFE0000FE) outside += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+        }
+      }
+      EXPECT_EQ(WrongColours(*b, want), "") << "tt " << type << ", frame " << frame;
+      EXPECT_EQ(outside, "") << "tt " << type << ", frame " << frame << ": not the blue of a whole copy back";
+    }
+  }
+}
+
 // Bitmaps composited onto bitmaps four pixels at a time, with the rest of a row one by one: a track matte of
 // three-quarter alpha over a band (destination-in; inverted, destination-out) of a half-transparent red layer, drawn
 // over opaque blue, and a precomposition at half opacity (source-over at a constant alpha), in pictures 1 to 9 and

@@ -2,8 +2,9 @@
 // that surface. So the stage is rendered at the camera's scale into a scratch
 // surface, sharp at the size it is shown, and composited over the bitmap with
 // what remains of the camera: a translation, or a rotation and shear. Where
-// the bitmap is clear already and shows the stage as it is, rlottie renders
-// straight into it.
+// the bitmap is clear already, is the scratch's size and nothing remains of
+// the camera, the composite would copy the scratch as it is: rlottie renders
+// straight into the bitmap instead.
 #include "LottieRenderer.h"
 
 #include <algorithm>
@@ -48,6 +49,31 @@ double Snapped(double value, double target, double extent) {
   return std::fabs(value - target) * extent < kSnap ? target : value;
 }
 
+// What remains of the camera once the scratch `s` has the stage at the
+// camera's scale: scratch pixels to bitmap pixels, and whether it moves them
+// by whole pixels only (flipped or not), so that they are copied as they are.
+struct Remainder {
+  cairo_matrix_t m;
+  bool exact;
+};
+
+Remainder RemainderFor(const Movie& movie, const Camera& c, const Scratch& s) {
+  const double kx = double(s.width) / movie.width, ky = double(s.height) / movie.height;
+  Remainder r;
+  cairo_matrix_init(&r.m, Snapped(c.m00 / kx, std::round(c.m00 / kx), s.width),
+                    Snapped(c.m01 / kx, 0, s.width), Snapped(c.m10 / ky, 0, s.height),
+                    Snapped(c.m11 / ky, std::round(c.m11 / ky), s.height), c.m20, c.m21);
+  cairo_matrix_t& m = r.m;
+  r.exact = std::fabs(m.xx) == 1 && m.yx == 0 && m.xy == 0 && std::fabs(m.yy) == 1 &&
+            Snapped(m.x0, std::round(m.x0), 1) == std::round(m.x0) &&
+            Snapped(m.y0, std::round(m.y0), 1) == std::round(m.y0);
+  if (r.exact) {
+    m.x0 = std::round(m.x0);
+    m.y0 = std::round(m.y0);
+  }
+  return r;
+}
+
 // Whether every pixel of the bitmap is transparent black, so that rlottie's
 // own clearing loses nothing of it.
 bool Cleared(const VPBitmap& b) {
@@ -80,12 +106,16 @@ bool DrawLottieDirectly(const Player& player, std::int32_t top, std::int32_t lef
   const Movie& movie = player.movie;
   const VPBitmap& b = player.bitmap;
   const Camera& c = player.camera;
-  // Only where the bitmap shows the stage pixel for pixel, all of it.
-  const bool oneToOne = b.width == movie.width && b.height == movie.height &&
-                        Snapped(c.m00, 1, b.width) == 1 && Snapped(c.m11, 1, b.height) == 1 &&
-                        Snapped(c.m01, 0, b.width) == 0 && Snapped(c.m10, 0, b.height) == 0 &&
-                        std::fabs(c.m20) < kSnap && std::fabs(c.m21) < kSnap;
-  if (!oneToOne || top != 0 || left != 0 || bottom != b.height || right != b.width || !Cleared(b)) return false;
+  if (top != 0 || left != 0 || bottom != b.height || right != b.width) return false;
+  if (!(std::isfinite(c.m00) && std::isfinite(c.m01) && std::isfinite(c.m10) && std::isfinite(c.m11) &&
+        std::isfinite(c.m20) && std::isfinite(c.m21))) {
+    return false;
+  }
+  // Only where the scratch would be the bitmap pixel for pixel, unmoved.
+  const Scratch s = ScratchFor(movie, c);
+  if (s.width != b.width || s.height != b.height) return false;
+  const Remainder r = RemainderFor(movie, c, s);
+  if (!r.exact || r.m.xx != 1 || r.m.yy != 1 || r.m.x0 != 0 || r.m.y0 != 0 || !Cleared(b)) return false;
   rlottie::Surface surface(reinterpret_cast<std::uint32_t*>(b.pixelData), std::size_t(b.width), std::size_t(b.height),
                            std::size_t(b.rowBytes));
   Render(*movie.lottie, player.currentFrame, surface);
@@ -102,18 +132,9 @@ void DrawLottie(cairo_t* cr, const Player& player) {
   Render(lottie, player.currentFrame, surface);
 
   // Scratch pixels to bitmap pixels: undo the scratch's scale, then the camera.
-  const double kx = double(s.width) / movie.width, ky = double(s.height) / movie.height;
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, Snapped(c.m00 / kx, std::round(c.m00 / kx), s.width),
-                    Snapped(c.m01 / kx, 0, s.width), Snapped(c.m10 / ky, 0, s.height),
-                    Snapped(c.m11 / ky, std::round(c.m11 / ky), s.height), c.m20, c.m21);
-  const bool exact = std::fabs(m.xx) == 1 && m.yx == 0 && m.xy == 0 && std::fabs(m.yy) == 1 &&
-                     Snapped(m.x0, std::round(m.x0), 1) == std::round(m.x0) &&
-                     Snapped(m.y0, std::round(m.y0), 1) == std::round(m.y0);
-  if (exact) {
-    m.x0 = std::round(m.x0);
-    m.y0 = std::round(m.y0);
-  }
+  const Remainder r = RemainderFor(movie, c, s);
+  const cairo_matrix_t& m = r.m;
+  const bool exact = r.exact;
   cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(lottie.scratch.data()),
                                                                 CAIRO_FORMAT_ARGB32, s.width, s.height, s.width * 4);
   cairo_save(cr);
