@@ -7,6 +7,8 @@
 #include <malloc.h>
 #endif
 
+#include <rlottie.h>
+
 #include "EngineHarness.h"
 #include "support/LottieMovies.h"
 #include "support/TempMovie.h"
@@ -28,12 +30,12 @@ VPMatrix Camera(double scale, int dx, int dy) {
 
 class LottieScratch : public Engine {
  protected:
-  // The 10 x 10 square at (0, 5) of a 51 x 51 stage, at frame 0, through
-  // `camera`, into a clear `side` x `side` bitmap.
+  // The 10 x 10 square at (0, 5) of a `stage` x `stage` stage, at frame 0,
+  // through `camera`, into a clear `side` x `side` bitmap.
   // The bytes the draw left allocated (the scratch stays for the next one)
   // are in `kept`.
-  Picture& DrawThrough(const VPMatrix& camera, int side = 64) {
-    movie = std::make_unique<TempMovie>(testsupport::MovingSquareLottie(51, 51), "scratch", ".json");
+  Picture& DrawThrough(const VPMatrix& camera, int side = 64, int stage = 51) {
+    movie = std::make_unique<TempMovie>(testsupport::MovingSquareLottie(stage, stage), "scratch", ".json");
     Open(movie->Path());
     view = std::make_unique<Picture>(testsupport::EngineBitmap(side, side));
     Attach(*view);
@@ -105,6 +107,24 @@ TEST_F(LottieScratch, AStageScaledToTheBitmapIsDrawnIntoIt) {
     VPW_Destroy(&player);
     player.handle = nullptr;
   }
+}
+
+// A host's 1.5 reaches the engine truncated to the camera record's step
+// (1.49994 at quality 2): over a stage of 1280 pixels that is 0.08 of a
+// pixel, a drift the record cannot tell from none. The stage is drawn into
+// the bitmap as rlottie draws it at the bitmap's size, not through a scratch
+// filtered onto it, and no scratch is kept.
+TEST_F(LottieScratch, AScaleWithinTheCameraRecordsStepIsTheWholeOne) {
+  const Picture& b = DrawThrough(Camera(1.5, 0, 0), 1920, 1280);
+  const auto animation = rlottie::Animation::loadFromData(testsupport::MovingSquareLottie(1280, 1280), "", "", false);
+  ASSERT_TRUE(animation);
+  std::vector<std::uint32_t> own(std::size_t(1920) * 1920);
+  rlottie::Surface surface(own.data(), 1920, 1920, 1920 * 4);
+  animation->renderSync(0, surface, false);
+  EXPECT_TRUE(b.pixels == own) << "not rlottie's own frame at the bitmap's size";
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_LT(kept, 4.0 * 1920 * 1920) << "a scratch was kept for a stage drawn into the bitmap";
+#endif
 }
 
 // 51 × 8000 = 408 000 a side: the scratch stays at the cap and is stretched.

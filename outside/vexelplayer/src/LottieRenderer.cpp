@@ -45,9 +45,14 @@ Scratch ScratchFor(const Movie& movie, const Camera& c) {
           int(std::clamp(std::lround(h), 1L, long(kMaxScratchSide)))};
 }
 
-double Snapped(double value, double target, double extent) {
-  return std::fabs(value - target) * extent < kSnap ? target : value;
+double Snapped(double value, double target, double extent, double resolution = 0) {
+  return std::fabs(value - target) * extent < kSnap || std::fabs(value - target) <= resolution ? target : value;
 }
+
+// The step between two linear elements a camera record can hold at
+// `quality` (DecodeCamera): the host's own camera, truncated to that step,
+// lies anywhere within one step of what the record says.
+double CameraStep(std::int32_t quality) { return 20.0 / 65536.0 / double(1 << quality); }
 
 // What remains of the camera once the scratch `s` has the stage at the
 // camera's scale: scratch pixels to bitmap pixels, and whether it moves them
@@ -57,12 +62,15 @@ struct Remainder {
   bool exact;
 };
 
-Remainder RemainderFor(const Movie& movie, const Camera& c, const Scratch& s) {
+// A scale within one step of the record's resolution of a whole one (1.49994
+// for the 1.5 a host asked, at quality 2) is taken as that whole one.
+Remainder RemainderFor(const Movie& movie, const Camera& c, const Scratch& s, std::int32_t quality) {
   const double kx = double(s.width) / movie.width, ky = double(s.height) / movie.height;
+  const double step = CameraStep(quality);
   Remainder r;
-  cairo_matrix_init(&r.m, Snapped(c.m00 / kx, std::round(c.m00 / kx), s.width),
+  cairo_matrix_init(&r.m, Snapped(c.m00 / kx, std::round(c.m00 / kx), s.width, step / kx),
                     Snapped(c.m01 / kx, 0, s.width), Snapped(c.m10 / ky, 0, s.height),
-                    Snapped(c.m11 / ky, std::round(c.m11 / ky), s.height), c.m20, c.m21);
+                    Snapped(c.m11 / ky, std::round(c.m11 / ky), s.height, step / ky), c.m20, c.m21);
   cairo_matrix_t& m = r.m;
   r.exact = std::fabs(m.xx) == 1 && m.yx == 0 && m.xy == 0 && std::fabs(m.yy) == 1 &&
             Snapped(m.x0, std::round(m.x0), 1) == std::round(m.x0) &&
@@ -114,7 +122,7 @@ bool DrawLottieDirectly(const Player& player, std::int32_t top, std::int32_t lef
   // Only where the scratch would be the bitmap pixel for pixel, unmoved.
   const Scratch s = ScratchFor(movie, c);
   if (s.width != b.width || s.height != b.height) return false;
-  const Remainder r = RemainderFor(movie, c, s);
+  const Remainder r = RemainderFor(movie, c, s, player.quality);
   if (!r.exact || r.m.xx != 1 || r.m.yy != 1 || r.m.x0 != 0 || r.m.y0 != 0 || !Cleared(b)) return false;
   rlottie::Surface surface(reinterpret_cast<std::uint32_t*>(b.pixelData), std::size_t(b.width), std::size_t(b.height),
                            std::size_t(b.rowBytes));
@@ -132,7 +140,7 @@ void DrawLottie(cairo_t* cr, const Player& player) {
   Render(lottie, player.currentFrame, surface);
 
   // Scratch pixels to bitmap pixels: undo the scratch's scale, then the camera.
-  const Remainder r = RemainderFor(movie, c, s);
+  const Remainder r = RemainderFor(movie, c, s, player.quality);
   const cairo_matrix_t& m = r.m;
   const bool exact = r.exact;
   cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(lottie.scratch.data()),
