@@ -5,12 +5,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "CompactJson.h"
 #include "Json.h"
+#include "support/KeptDocuments.h"
 
 namespace {
 
@@ -236,28 +235,20 @@ TEST(CompactJson, TellsWhichShortStringsItHoldsAndHowManyElementsNamedArraysHave
 // Every JSON document the project keeps (samples, the reference corpus, the
 // test and fuzz corpora), read both ways.
 TEST(CompactJson, ReadsEveryKeptDocumentAsTheFullReaderDoes) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(VXM_SAMPLES).parent_path();
   std::size_t read = 0, documents = 0;
-  for (const char* folder : {"samples", "scripts/lottie-reference/corpus", "tests/corpus", "fuzz/corpus", "bench"}) {
-    if (!fs::is_directory(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      if (!entry.is_regular_file() || entry.file_size() > (8u << 20)) continue;
-      std::ifstream file(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << file.rdbuf();
-      const std::string text = bytes.str();
-      if (text.empty() || (text[0] != '{' && text[0] != '[')) continue;
-      ++documents;
-      const BothReads both = ReadBoth(text);
-      if (!both.fullRead) {
-        EXPECT_FALSE(both.compactRead) << entry.path();
-        continue;
-      }
-      if (both.compactRead) ++read;
-      EXPECT_EQ(both.difference, "") << entry.path();
-    }
-  }
+  testsupport::ForEachKeptFile(
+      [&](const std::filesystem::path& path, const std::string& text) {
+        if (text.empty() || (text[0] != '{' && text[0] != '[')) return;
+        ++documents;
+        const BothReads both = ReadBoth(text);
+        if (!both.fullRead) {
+          EXPECT_FALSE(both.compactRead) << path;
+          return;
+        }
+        if (both.compactRead) ++read;
+        EXPECT_EQ(both.difference, "") << path;
+      },
+      {"bench"});
   EXPECT_GT(documents, 20u);
   EXPECT_GT(read, documents / 2) << "read " << read << " of " << documents;
 }

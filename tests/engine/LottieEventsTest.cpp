@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "LottieEvents.h"
 #include "LottieMovie.h"
 #include "Movie.h"
+#include "support/KeptDocuments.h"
 
 namespace {
 
@@ -75,24 +74,12 @@ bool EngineOpens(const std::string& text) {
 }
 
 TEST(LottieEvents, ModelFromADocumentReadAlready) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(VXM_SAMPLES).parent_path();
   std::size_t documents = 0, compared = 0;
-  for (const char* folder : {"samples", "scripts/lottie-reference/corpus", "tests/corpus", "fuzz/corpus"}) {
-    if (!fs::is_directory(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      if (!entry.is_regular_file() || entry.file_size() > (8u << 20)) continue;
-      std::ifstream file(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << file.rdbuf();
-      const std::string text = bytes.str();
-      if (text.empty() || text[0] != '{' || text.find("\"layers\"") == std::string::npos || !EngineOpens(text)) {
-        continue;
-      }
-      ++documents;
-      compared += ExpectTheSameModel(entry.path().string(), text);
-    }
-  }
+  testsupport::ForEachKeptFile([&](const std::filesystem::path& path, const std::string& text) {
+    if (!testsupport::LooksLikeLottie(text) || !EngineOpens(text)) return;
+    ++documents;
+    compared += ExpectTheSameModel(path.string(), text);
+  });
   EXPECT_GT(documents, 30u);
   EXPECT_GT(compared, documents / 2) << compared << " of " << documents << " compared";
   ExpectTheSameModel("the benchmark's large export", bench::ExportedLottie());

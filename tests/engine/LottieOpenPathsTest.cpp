@@ -9,8 +9,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "LottieRewrites.h"
 #include "Dialect.h"
 #include "Movie.h"
+#include "support/KeptDocuments.h"
 
 namespace {
 
@@ -102,24 +101,14 @@ void ExpectTheSameBothWays(const std::string& name, const std::string& text, boo
 }
 
 TEST(LottieOpenPaths, EveryKeptDocumentOpensTheSameBothWays) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(VXM_SAMPLES).parent_path();
   std::size_t documents = 0, opened = 0;
-  for (const char* folder : {"samples", "scripts/lottie-reference/corpus", "tests/corpus", "fuzz/corpus"}) {
-    if (!fs::is_directory(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      if (!entry.is_regular_file() || entry.file_size() > (8u << 20)) continue;
-      std::ifstream file(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << file.rdbuf();
-      const std::string text = bytes.str();
-      if (text.empty() || text[0] != '{' || text.find("\"layers\"") == std::string::npos) continue;
-      ++documents;
-      bool compared = false;
-      ExpectTheSameBothWays(entry.path().string(), text, &compared);
-      opened += compared;
-    }
-  }
+  testsupport::ForEachKeptFile([&](const std::filesystem::path& path, const std::string& text) {
+    if (!testsupport::LooksLikeLottie(text)) return;
+    ++documents;
+    bool compared = false;
+    ExpectTheSameBothWays(path.string(), text, &compared);
+    opened += compared;
+  });
   EXPECT_GT(documents, 30u);
   EXPECT_GT(opened, documents / 2) << opened << " of " << documents << " opened";
 }

@@ -924,8 +924,10 @@ class Model {
       : width(root.at("w").get<double>()), height(root.at("h").get<double>()) {
     surface = width * height;
     bands = std::ceil(height / kBandRows);
-    // The document: its text and the engine's parse of it, then its text
-    // (and a canonical copy) while rlottie reads it into its model.
+    // The document: its text and the engine's parse of it (counted as
+    // nlohmann's tree was, several times the compact reading), then its
+    // text twice over while rlottie builds its model (from that reading
+    // now, whose words go as the model grows).
     parseBytes = kTextBytes * double(textBytes) + kJsonValueBytes * double(values);
     readingBytes = kTextBytes * double(textBytes);
     fixedBytes = kModelValueBytes * double(values);
