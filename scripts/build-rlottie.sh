@@ -3,7 +3,8 @@
 # Debian's patches, then the project's own patches
 # (outside/vexelplayer/rlottie-patches/, applied in name order), as a static,
 # position-independent library with exceptions and unwind tables, rasterising
-# on the calling thread, its pictures decoded inside it (no loader module).
+# a frame's paths on its pool of threads (which the engine sizes and stops),
+# its pictures decoded inside it (no loader module).
 #
 #   build-rlottie.sh --cc CC --cxx CXX [--flags FLAGS] [--toolchain FILE] [--cache ROOT]
 #
@@ -128,7 +129,7 @@ configure=(-S "${work}/src" -B "${work}/build" -G Ninja -DCMAKE_BUILD_TYPE=None
   -DCMAKE_C_COMPILER="${cc}" -DCMAKE_CXX_COMPILER="${cxx}"
   -DCMAKE_C_FLAGS="${base} ${flags}" -DCMAKE_CXX_FLAGS="${base} ${cxx_only} ${flags}"
   -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON
-  -DLOTTIE_MODULE=OFF -DLOTTIE_THREAD=OFF -DLOTTIE_TEST=OFF)
+  -DLOTTIE_MODULE=OFF -DLOTTIE_THREAD=ON -DLOTTIE_TEST=OFF)
 [ -z "${toolchain}" ] || configure+=(-DCMAKE_TOOLCHAIN_FILE="${toolchain}")
 quiet cmake "${configure[@]}"
 quiet ninja -C "${work}/build" -j "${VXM_JOBS:-$(nproc)}" rlottie

@@ -8,6 +8,7 @@
 
 #include "Control.h"
 #include "Player.h"
+#include "RasterThreads.h"
 #include "platform/VexelPlayer.h"
 
 using namespace vexel;
@@ -44,11 +45,13 @@ VPError VPW_Initialize(void) {
   CallScope call("VPW_Initialize", nullptr, {}, false);
   if (call.Failed()) return call.Error();
   MarkInitialized(true);
+  ConfigureRasterThreads();
   return 0;
 }
 
 void VPW_Shutdown(void) {
   CallScope call("VPW_Shutdown", nullptr, {}, false);
+  StopRasterThreads();
   MarkInitialized(false);
 }
 
