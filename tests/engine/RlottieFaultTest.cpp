@@ -5,10 +5,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EngineHarness.h"
+#include "RasterThreads.h"
+#include "executor/FailingAllocation.h"
 #include "support/TempMovie.h"
 
 namespace {
@@ -630,6 +633,57 @@ TEST_F(RlottieFault, PrecompositionOpacityBeyondOneWraps) {
       R"({"ddd":0,"ind":1,"ty":0,"refId":"pair","w":200,"h":100,"ip":0,"op":1000,"st":0,"sr":1,)"
       R"("ks":{"a":{"a":0,"k":[0,0]},"p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"o":{"a":0,"k":150}}})";
   EXPECT_EQ(WrongColours(Frame(Doc(200, 100, precomposition, 10, assets)), {{100, 50, kRedPixel}, {150, 80, 0}}), "");
+}
+
+// A path of `points` corners round a circle of radius 150 about (200, 200), stroked 6 wide in blue and filled red.
+std::string StrokedPolygon(int points) {
+  std::string corners, tangents;
+  char corner[64];
+  for (int i = 0; i < points; ++i) {
+    const double a = 2 * 3.14159265358979 * i / points;
+    std::snprintf(corner, sizeof corner, "%s[%.3f,%.3f]", i ? "," : "", 200 + 150 * std::cos(a), 200 + 150 * std::sin(a));
+    corners += corner;
+    tangents += i ? ",[0,0]" : "[0,0]";
+  }
+  const std::string path = R"({"ty":"sh","ks":{"a":0,"k":{"c":true,"v":[)" + corners + R"(],"i":[)" + tangents +
+                           R"(],"o":[)" + tangents + "]}}}";
+  const std::string stroke =
+      R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":6},"lc":2,"lj":2})";
+  return Doc(400, 400, ShapeLayer(Transform("[0,0]"), path + "," + stroke + "," + kRedFill));
+}
+
+// A failed allocation on one of rlottie's rasterising threads (the stroke's outline of a 3000-corner path, 190 KB)
+// is the frame's failure, reported where it is drawn: it ended the process. The movie is not drawn again; another
+// is, and it draws as it does on the drawing thread.
+TEST_F(RlottieFault, RasterPoolFailuresEndTheHost) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "this program's operator new does not reach rlottie inside the engine's DLL";
+#endif
+  const std::string doc = StrokedPolygon(3000);
+  engine_test::RasterThreads two("2");
+  {
+    TempMovie movie(doc, "polygon", ".json");
+    Picture* b = nullptr;
+    Open(movie.Path(), &b);
+    ASSERT_TRUE(b);
+    failing_allocation::FailAllocationElsewhereOfAtLeast(64 << 10);
+    EXPECT_EQ(Draw(*b), vexel::control::kCannotDraw);
+    failing_allocation::FailAllocationElsewhereOfAtLeast(0);
+    EXPECT_NE(vexel::control::LastError().find("does not fit in memory"), std::string::npos)
+        << vexel::control::LastError();
+    EXPECT_EQ(Draw(*b), vexel::control::kCannotDraw);
+    VPW_Destroy(&player);
+    player.handle = nullptr;
+  }
+  const Picture pooled = Frame(doc);
+  VPW_Destroy(&player);
+  player.handle = nullptr;
+  engine_test::RasterThreads::Restart("0");
+  const Picture alone = Frame(doc);
+  EXPECT_TRUE(pooled.pixels == alone.pixels);
+  EXPECT_EQ(WrongColours(alone, {{200, 200, kRedPixel}, {350, 200, kBluePixel}, {20, 20, 0}}), "");
+  VPW_Destroy(&player);
+  player.handle = nullptr;
 }
 
 // The document the fuzzer found a fault with (tests/corpus/), drawn as the fuzzer draws it: the first, a middle and

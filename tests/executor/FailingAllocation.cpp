@@ -2,6 +2,7 @@
 // for one failure.
 #include "FailingAllocation.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -10,10 +11,16 @@ namespace failing_allocation {
 namespace {
 thread_local int gRemaining = -1;
 thread_local std::size_t gFailFrom = 0;
+std::atomic<std::size_t> gElsewhereFrom{0};
+thread_local bool gSetsElsewhere = false;
 }  // namespace
 
 void FailAllocationAfter(int allocations) { gRemaining = allocations; }
 void FailAllocationOfAtLeast(std::size_t bytes) { gFailFrom = bytes; }
+void FailAllocationElsewhereOfAtLeast(std::size_t bytes) {
+  gSetsElsewhere = bytes > 0;
+  gElsewhereFrom = bytes;
+}
 
 bool ReachesStringAllocations() {
   bool reached = false;
@@ -40,6 +47,11 @@ void* operator new(std::size_t size) {
   std::size_t& from = failing_allocation::gFailFrom;
   if (from > 0 && size >= from) {
     from = 0;
+    throw std::bad_alloc();
+  }
+  std::size_t elsewhere = failing_allocation::gElsewhereFrom.load(std::memory_order_relaxed);
+  if (elsewhere > 0 && size >= elsewhere && !failing_allocation::gSetsElsewhere &&
+      failing_allocation::gElsewhereFrom.compare_exchange_strong(elsewhere, 0)) {
     throw std::bad_alloc();
   }
   if (void* p = std::malloc(size ? size : 1)) return p;

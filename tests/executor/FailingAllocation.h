@@ -9,6 +9,9 @@ namespace failing_allocation {
 
 void FailAllocationAfter(int allocations);
 void FailAllocationOfAtLeast(std::size_t bytes);
+// The same for the first allocation of `bytes` or more on any thread but the
+// calling one (a library's own threads); 0 never fails.
+void FailAllocationElsewhereOfAtLeast(std::size_t bytes);
 // Whether these switches reach std::string's own allocations: not where that
 // code lives in the C++ library's DLL (Windows), whose operator new is its own.
 bool ReachesStringAllocations();
