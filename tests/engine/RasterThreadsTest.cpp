@@ -3,7 +3,10 @@
 // drawn on them as on the drawing thread.
 #include <algorithm>
 #include <string>
-#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "EngineHarness.h"
 #include "RasterThreads.h"
@@ -46,9 +49,13 @@ class RasterPool : public engine_test::Engine {
   }
 };
 
+// Where the system lists a process's threads.
+#if defined(__linux__)
 TEST_F(RasterPool, AsManyThreadsAsSetAndNoneAfterTheShutdown) {
-  if (engine_test::ThreadsOfThisProcess() < 0) GTEST_SKIP() << "the system lists no threads of a process";
-  const int byDefault = int(std::min(std::thread::hardware_concurrency(), 8u));
+  // The processors this process may use, at most 8 (none where it has one).
+  cpu_set_t processors;
+  ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
+  const int byDefault = CPU_COUNT(&processors) > 1 ? std::min(CPU_COUNT(&processors), 8) : 0;
   struct Case {
     const char* setting;  // nullptr: unset
     int threads;
@@ -68,6 +75,7 @@ TEST_F(RasterPool, AsManyThreadsAsSetAndNoneAfterTheShutdown) {
     ASSERT_EQ(VPW_Initialize(), 0);
   }
 }
+#endif
 
 // Every Lottie document the repository keeps that the engine opens, frames 0
 // and 5, drawn pixel for pixel as on the drawing thread.

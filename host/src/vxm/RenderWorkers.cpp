@@ -23,6 +23,8 @@ namespace vxm {
 namespace {
 
 constexpr const char* kRoleVariable = "VXM_RENDER_WORKER";
+// How many threads the engine rasterises on.
+constexpr const char* kRasterThreadsVariable = "VEXEL_RASTER_THREADS=";
 
 struct Header {
   std::int64_t index;
@@ -84,6 +86,12 @@ std::string HowItEnded(pid_t pid) {
   return "ended with status " + std::to_string(WEXITSTATUS(status));
 }
 
+// The processors this process may use.
+int Processors() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(CPU_COUNT(&set), 1) : 1;
+}
+
 }  // namespace
 
 std::optional<WorkerRole> WorkerRoleFromEnvironment() {
@@ -104,11 +112,7 @@ std::optional<WorkerRole> WorkerRoleFromEnvironment() {
 
 int WorkerCount(int asked, std::size_t frames) {
   int count = asked;
-  if (count <= 0) {
-    cpu_set_t set;
-    count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    count = std::min(count, 8);
-  }
+  if (count <= 0) count = std::min(Processors(), 8);
   return int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(count), frames)));
 }
 
@@ -181,8 +185,15 @@ void RunWorkers(const std::vector<std::string>& arguments, int count, long run, 
     close(ends[0]);
     close(ends[1]);
     std::vector<std::string> variables;
+    bool rasterThreadsSet = false;
     for (char** e = environ; *e; ++e) {
       if (std::strncmp(*e, kRoleVariable, std::strlen(kRoleVariable)) != 0) variables.emplace_back(*e);
+      rasterThreadsSet = rasterThreadsSet || std::strncmp(*e, kRasterThreadsVariable, std::strlen(kRasterThreadsVariable)) == 0;
+    }
+    // The workers share the processors: each engine rasterises on its share
+    // (unless the person running vxm said how many threads).
+    if (!rasterThreadsSet) {
+      variables.push_back(std::string(kRasterThreadsVariable) + std::to_string(std::max(1, Processors() / count)));
     }
     variables.push_back(std::string(kRoleVariable) + "=" + std::to_string(i) + "," + std::to_string(count) + "," +
                         std::to_string(run) + ",3");

@@ -7,11 +7,28 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace vexel {
+namespace {
+
+// The processors this process may use, at most 8; none where there is one.
+unsigned DefaultCount() {
+  unsigned count = std::thread::hardware_concurrency();
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) count = unsigned(CPU_COUNT(&set));
+#endif
+  if (count <= 1) return 0;
+  return count < 8 ? count : 8;
+}
+
+}  // namespace
 
 void ConfigureRasterThreads() {
-  unsigned count = std::thread::hardware_concurrency();
-  if (count > 8) count = 8;
+  unsigned count = DefaultCount();
   if (const char* text = std::getenv("VEXEL_RASTER_THREADS")) {
     unsigned wanted = 0;
     const char* end = text + std::strlen(text);

@@ -6,8 +6,8 @@
 namespace vexel {
 
 // VEXEL_RASTER_THREADS, a whole number from 0 (rasterise on the engine's
-// thread) to kMaxRasterThreads, sets how many; otherwise rlottie's default
-// (the processors, at most 8).
+// thread) to kMaxRasterThreads, sets how many; otherwise the processors this
+// process may use, at most 8 (none where it has one).
 constexpr unsigned kMaxRasterThreads = 64;
 void ConfigureRasterThreads();
 void StopRasterThreads();
