@@ -641,7 +641,8 @@ std::string StrokedPolygon(int points) {
   char corner[64];
   for (int i = 0; i < points; ++i) {
     const double a = 2 * 3.14159265358979 * i / points;
-    std::snprintf(corner, sizeof corner, "%s[%.3f,%.3f]", i ? "," : "", 200 + 150 * std::cos(a), 200 + 150 * std::sin(a));
+    std::snprintf(corner, sizeof corner, "%s[%.3f,%.3f]", i ? "," : "", 200 + 150 * std::cos(a),
+                  200 + 150 * std::sin(a));
     corners += corner;
     tangents += i ? ",[0,0]" : "[0,0]";
   }

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kRoleVariable = "VXM_RENDER_WORKER";
 // How many threads the engine rasterises on.
-constexpr const char* kRasterThreadsVariable = "VEXEL_RASTER_THREADS=";
+constexpr const char* kRasterThreadsVariable = "VEXEL_RASTER_THREADS";
 
 struct Header {
   std::int64_t index;
@@ -185,15 +185,13 @@ void RunWorkers(const std::vector<std::string>& arguments, int count, long run, 
     close(ends[0]);
     close(ends[1]);
     std::vector<std::string> variables;
-    bool rasterThreadsSet = false;
     for (char** e = environ; *e; ++e) {
       if (std::strncmp(*e, kRoleVariable, std::strlen(kRoleVariable)) != 0) variables.emplace_back(*e);
-      rasterThreadsSet = rasterThreadsSet || std::strncmp(*e, kRasterThreadsVariable, std::strlen(kRasterThreadsVariable)) == 0;
     }
     // The workers share the processors: each engine rasterises on its share
     // (unless the person running vxm said how many threads).
-    if (!rasterThreadsSet) {
-      variables.push_back(std::string(kRasterThreadsVariable) + std::to_string(std::max(1, Processors() / count)));
+    if (!std::getenv(kRasterThreadsVariable)) {
+      variables.push_back(std::string(kRasterThreadsVariable) + "=" + std::to_string(std::max(1, Processors() / count)));
     }
     variables.push_back(std::string(kRoleVariable) + "=" + std::to_string(i) + "," + std::to_string(count) + "," +
                         std::to_string(run) + ",3");
